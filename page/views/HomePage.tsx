@@ -1,0 +1,4 @@
+// Placeholder until the home view lands.
+export function HomePage() {
+  return <div />;
+}

@@ -1,0 +1,4 @@
+// Placeholder until the reverse lookup view lands.
+export function ReverseLookupPage() {
+  return <div />;
+}
