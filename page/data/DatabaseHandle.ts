@@ -1,0 +1,48 @@
+import { invoke, type JsonValue } from './channel';
+
+/** A value bound to one statement parameter. */
+export type BindValue = null | boolean | number | string;
+
+/** One row of a "select": one member per result-column name. */
+export type BridgeRow = Record<string, JsonValue>;
+
+/**
+ * The page's client of the host's SQLite bridge, bound to one database path. The bridge knows
+ * open databases by their path text, so the handle is nothing but that path. Every operation
+ * fails with the bridge's error text when the bridge rejects the command.
+ */
+export class DatabaseHandle {
+  readonly path: string;
+
+  private constructor(path: string) {
+    this.path = path;
+  }
+
+  /** Opens (creating it if missing) the database at `path`. */
+  static async open(path: string): Promise<DatabaseHandle> {
+    await invoke('plugin:sqlite|open', { path });
+    return new DatabaseHandle(path);
+  }
+
+  /** Runs the first statement of `sql` with `values` bound to its parameters; returns its rows. */
+  async select(sql: string, values: readonly BindValue[] = []): Promise<BridgeRow[]> {
+    const rows = await invoke('plugin:sqlite|select', { path: this.path, sql, values: [...values] });
+    if (!Array.isArray(rows)) throw new Error('the bridge answered a select without rows');
+    return rows as BridgeRow[];
+  }
+
+  /**
+   * Without values, runs every statement of `sql`; with values, runs its first statement once,
+   * or once per element when `values` is a list of lists.
+   */
+  execute(sql: string, values?: readonly (BindValue | readonly BindValue[])[]): Promise<unknown> {
+    if (values === undefined) return invoke('plugin:sqlite|execute', { path: this.path, sql });
+    const bound = values.map((v) => (Array.isArray(v) ? [...v] : v) as JsonValue);
+    return invoke('plugin:sqlite|execute2', { path: this.path, sql, values: bound });
+  }
+
+  /** Closes the database; the handle is unusable afterwards. */
+  close(): Promise<unknown> {
+    return invoke('plugin:sqlite|close', { path: this.path });
+  }
+}

@@ -1,0 +1,54 @@
+// The three read operations of the views. User text reaches SQL only as bound values; each
+// operation is one select on the page's dictionary handle.
+import { toSimplified, toTraditional } from './convert';
+import type { JsonValue } from './channel';
+import { dictionary } from './dictionaryDb';
+import type { DefinitionMatch, Entry } from './entry';
+
+// The bridge hands over whatever the column holds; the page reads text, and NULL as "".
+function text(value: JsonValue | undefined): string {
+  return value === null || value === undefined ? '' : typeof value === 'string' ? value : String(value);
+}
+
+function parseEntry(character: string, json: JsonValue | undefined): Entry {
+  if (json === null || json === undefined) return { character };
+  const document: unknown = JSON.parse(text(json));
+  if (typeof document !== 'object' || document === null || Array.isArray(document)) {
+    throw new Error(`the entry document of ${character} is not an object`);
+  }
+  return { ...(document as Partial<Entry>), character };
+}
+
+/**
+ * Every entry whose headword is the word, its simplified or its traditional form, in database
+ * order. Fails as a whole when one of the documents is not valid JSON.
+ */
+export async function findEntries(word: string): Promise<Entry[]> {
+  const rows = await dictionary().select(
+    'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+    [toSimplified(word), toTraditional(word), word],
+  );
+  return rows.map((row) => parseEntry(text(row.character), row.json));
+}
+
+/** Every headword containing the text's simplified or traditional form, once per row. */
+export async function suggestHeadwords(input: string): Promise<string[]> {
+  const rows = await dictionary().select(
+    'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?',
+    [`%${toSimplified(input)}%`, `%${toTraditional(input)}%`],
+  );
+  return rows.map((row) => text(row.character));
+}
+
+/** Every (headword, definition) pair whose definition contains at least one of the terms. */
+export async function searchDefinitions(terms: string[]): Promise<DefinitionMatch[]> {
+  if (terms.length === 0) return [];
+  const anyTerm = terms.map(() => 'Explain.explain LIKE ?').join(' OR ');
+  const rows = await dictionary().select(
+    'SELECT Dictionary.character AS character, Explain.explain AS explain' +
+      ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id' +
+      ` WHERE ${anyTerm}`,
+    terms.map((term) => `%${term}%`),
+  );
+  return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
+}

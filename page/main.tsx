@@ -1,0 +1,25 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router-dom';
+import './assets/index.css';
+import { openDictionary } from './data/dictionaryDb';
+import { App } from './views/App';
+import { createSearchBus, SearchBusContext } from './views/searchBus';
+
+// Nothing renders until the dictionary is open; when it cannot be opened the window stays
+// empty (the bridge creates a missing file, so this means the host itself failed).
+openDictionary().then(
+  () => {
+    const searchBus = createSearchBus();
+    createRoot(document.getElementById('root')!).render(
+      <StrictMode>
+        <SearchBusContext value={searchBus}>
+          <BrowserRouter>
+            <App />
+          </BrowserRouter>
+        </SearchBusContext>
+      </StrictMode>,
+    );
+  },
+  () => {},
+);

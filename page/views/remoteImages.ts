@@ -1,0 +1,7 @@
+// Pictures the page loads from the network at run time. When they cannot be reached the page
+// still looks right: the background is only a faint layer, and the not-found card keeps its
+// blue picture half.
+const IMAGE_HOST = 'https://static.yanhai.app/images';
+
+export const BACKGROUND_IMAGE_URL = `${IMAGE_HOST}/background.jpg`;
+export const NOT_FOUND_IMAGE_URL = `${IMAGE_HOST}/404.png`;

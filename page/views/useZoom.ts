@@ -1,0 +1,50 @@
+import { useEffect, useState } from 'react';
+
+// Page zoom in percent; nothing is kept across runs.
+const MIN_ZOOM = 50;
+const MAX_ZOOM = 200;
+const STEP = 10;
+const NORMAL_ZOOM = 100;
+
+export interface Zoom {
+  percent: number;
+  zoomIn(): void;
+  zoomOut(): void;
+  reset(): void;
+}
+
+function clamp(percent: number): number {
+  return Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, percent));
+}
+
+/**
+ * Scales the whole page in steps of 10 % between 50 % and 200 %, from the returned callbacks and
+ * from the keyboard: Ctrl+= (or Ctrl++) zooms in, Ctrl+- out, Ctrl+0 back to 100 %.
+ */
+export function useZoom(): Zoom {
+  const [percent, setPercent] = useState(NORMAL_ZOOM);
+  const zoomIn = () => setPercent((p) => clamp(p + STEP));
+  const zoomOut = () => setPercent((p) => clamp(p - STEP));
+  const reset = () => setPercent(NORMAL_ZOOM);
+
+  useEffect(() => {
+    const root = document.documentElement;
+    if (percent === NORMAL_ZOOM) root.style.removeProperty('zoom');
+    else root.style.setProperty('zoom', String(percent / 100));
+  }, [percent]);
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+      const change = { '=': STEP, '+': STEP, '-': -STEP, _: -STEP, '0': 0 }[event.key];
+      if (change === undefined) return;
+      // The web engine would otherwise zoom too, or not at all.
+      event.preventDefault();
+      setPercent((p) => (change === 0 ? NORMAL_ZOOM : clamp(p + change)));
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+
+  return { percent, zoomIn, zoomOut, reset };
+}
