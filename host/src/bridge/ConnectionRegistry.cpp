@@ -1,0 +1,45 @@
+#include "bridge/ConnectionRegistry.h"
+
+#include <sqlite3.h>
+
+namespace yanhai {
+
+ConnectionRegistry::Locked::Locked(ConnectionRegistry& registry)
+    : registry_(registry), lock_(registry.command_mutex_) {}
+
+sqlite3* ConnectionRegistry::Locked::find(std::string_view path) const {
+  const auto it = registry_.connections_.find(path);
+  return it == registry_.connections_.end() ? nullptr : it->second.get();
+}
+
+void ConnectionRegistry::Locked::put(std::string path, Connection connection) {
+  Connection replaced;
+  {
+    std::lock_guard shape(registry_.map_mutex_);
+    auto& slot = registry_.connections_[std::move(path)];
+    replaced = std::move(slot);
+    slot = std::move(connection);
+  }
+  // `replaced` closes here, outside map_mutex_ but still under the command lock.
+}
+
+bool ConnectionRegistry::Locked::remove(std::string_view path) {
+  Connection removed;
+  {
+    std::lock_guard shape(registry_.map_mutex_);
+    const auto it = registry_.connections_.find(path);
+    if (it == registry_.connections_.end()) return false;
+    removed = std::move(it->second);
+    registry_.connections_.erase(it);
+  }
+  return true;
+}
+
+ConnectionRegistry::Locked ConnectionRegistry::lock() { return Locked(*this); }
+
+void ConnectionRegistry::interrupt_all() {
+  std::lock_guard shape(map_mutex_);
+  for (const auto& [path, connection] : connections_) sqlite3_interrupt(connection.get());
+}
+
+}  // namespace yanhai

@@ -1,0 +1,118 @@
+#include "bridge/DatabaseBridge.h"
+
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/BoundValue.h"
+#include "bridge/RowWriter.h"
+#include "bridge/Statement.h"
+
+namespace yanhai {
+namespace {
+
+constexpr std::string_view kNull = "null";
+
+bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// Binds `elements` by position to the indexes 1, 2, 3 …; an element that binds nothing leaves
+// its index as it was.
+std::optional<SqliteError> bind_by_position(Statement& statement, const nlohmann::json& elements) {
+  int index = 0;
+  for (const auto& element : elements) {
+    ++index;
+    if (const auto value = to_bound_value(element)) {
+      if (auto error = statement.bind(index, *value)) return error;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+BridgeResult DatabaseBridge::open(const std::string& path) {
+  if (has_nul(path)) return SqliteError::own("failed to process a path");
+  sqlite3* handle = nullptr;
+  const int result =
+      sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Connection connection(handle);
+  if (result != SQLITE_OK) return SqliteError::from_connection(handle, result);
+  registry_.lock().put(path, std::move(connection));
+  return std::string(kNull);
+}
+
+BridgeResult DatabaseBridge::close(const std::string& path) {
+  if (!registry_.lock().remove(path)) return BridgeError::NotOpened{path};
+  return std::string(kNull);
+}
+
+BridgeResult DatabaseBridge::execute(const std::string& path, const std::string& sql) {
+  const auto locked = registry_.lock();
+  sqlite3* db = locked.find(path);
+  if (db == nullptr) return BridgeError::NotOpened{path};
+  if (has_nul(sql)) return SqliteError::own("failed to process a string");
+  const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) return SqliteError::from_connection(db, result);
+  return std::string(kNull);
+}
+
+BridgeResult DatabaseBridge::execute2(const std::string& path, const std::string& sql,
+                                      const nlohmann::json& values) {
+  const auto locked = registry_.lock();
+  sqlite3* db = locked.find(path);
+  if (db == nullptr) return BridgeError::NotOpened{path};
+  if (has_nul(sql)) return SqliteError::own("failed to process a string");
+  auto prepared = Statement::prepare(db, sql);
+  if (auto* error = std::get_if<SqliteError>(&prepared)) return std::move(*error);
+  Statement& statement = std::get<Statement>(prepared);
+
+  bool row = false;
+  if (!values.empty() && values.front().is_array()) {
+    // Checked before anything runs, so that a malformed batch changes nothing.
+    for (const auto& element : values) {
+      if (!element.is_array()) return SqliteError::own("every element of a batch must be an array");
+    }
+    for (const auto& element : values) {
+      if (auto error = bind_by_position(statement, element)) return std::move(*error);
+      if (auto error = statement.step(row)) return std::move(*error);
+      if (auto error = statement.reset()) return std::move(*error);
+    }
+  } else {
+    if (auto error = bind_by_position(statement, values)) return std::move(*error);
+    if (auto error = statement.step(row)) return std::move(*error);
+  }
+  return std::string(kNull);
+}
+
+BridgeResult DatabaseBridge::select(const std::string& path, const std::string& sql,
+                                    const nlohmann::json& values) {
+  const auto locked = registry_.lock();
+  sqlite3* db = locked.find(path);
+  if (db == nullptr) return BridgeError::NotOpened{path};
+  if (has_nul(sql)) return SqliteError::own("failed to process a string");
+  auto prepared = Statement::prepare(db, sql);
+  if (auto* error = std::get_if<SqliteError>(&prepared)) return std::move(*error);
+  Statement& statement = std::get<Statement>(prepared);
+  const RowWriter rows(statement.get());
+
+  if (auto error = statement.reset()) return std::move(*error);
+  int index = 0;
+  for (const auto& element : values) {
+    // Elements that bind nothing are left out: the later ones move one index down.
+    if (const auto value = to_bound_value(element)) {
+      if (auto error = statement.bind(++index, *value)) return std::move(*error);
+    }
+  }
+
+  std::string out = "[";
+  for (bool row = true;;) {
+    if (auto error = statement.step(row)) return std::move(*error);
+    if (!row) break;
+    if (out.size() > 1) out.push_back(',');
+    if (auto error = rows.append_row(out)) return std::move(*error);
+  }
+  out.push_back(']');
+  return out;
+}
+
+}  // namespace yanhai

@@ -1,0 +1,58 @@
+// The page's way to SQLite: open database files by path, run statements and queries on them,
+// answer in JSON.
+//
+// Every command returns the JSON text its call resolves with, or the BridgeError it is rejected
+// with. Commands may be called from any thread; they run one at a time under the registry lock.
+//
+//   DatabaseBridge bridge;
+//   bridge.open("./dict.db");                                         // "null"
+//   bridge.select("./dict.db", "select 1 as a", json::array());      // "[{\"a\":1}]"
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "bridge/BridgeError.h"
+#include "bridge/ConnectionRegistry.h"
+
+namespace yanhai {
+
+// JSON text on success, the failure otherwise.
+using BridgeResult = std::variant<std::string, BridgeError>;
+
+class DatabaseBridge {
+ public:
+  DatabaseBridge() = default;
+  DatabaseBridge(const DatabaseBridge&) = delete;
+  DatabaseBridge& operator=(const DatabaseBridge&) = delete;
+
+  // Opens (read-write, created if missing) `path` and registers it, replacing and closing a
+  // connection already registered under the same text.
+  BridgeResult open(const std::string& path);
+
+  // Closes and forgets the connection under `path`.
+  BridgeResult close(const std::string& path);
+
+  // Runs every statement of `sql` in order until one fails; rows are dropped.
+  BridgeResult execute(const std::string& path, const std::string& sql);
+
+  // Runs the first statement of `sql` by one step, once per element of `values` when its first
+  // element is an array (batch), else once with `values` bound by position.
+  BridgeResult execute2(const std::string& path, const std::string& sql,
+                        const nlohmann::json& values);
+
+  // Runs the first statement of `sql` to its end with `values` bound (elements that bind
+  // nothing are left out) and resolves with its rows.
+  BridgeResult select(const std::string& path, const std::string& sql,
+                      const nlohmann::json& values);
+
+  // Makes running database work stop soon (see ConnectionRegistry::interrupt_all).
+  void interrupt() { registry_.interrupt_all(); }
+
+ private:
+  ConnectionRegistry registry_;
+};
+
+}  // namespace yanhai

@@ -1,0 +1,48 @@
+// One call from the page: its wire message, its two one-shot reply identifiers and where the
+// reply goes. A call is answered exactly once; later answers are ignored.
+//
+// A reply is one JSON object text, {"id":<reply id>,"ok":true|false,"payload":<json>}, whose id
+// is the result identifier on success and the error identifier on failure.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace yanhai {
+
+using ReplySink = std::function<void(std::string reply)>;
+
+class Call {
+ public:
+  Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error, ReplySink sink);
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  // The arguments are the fields of the message.
+  const nlohmann::json& message() const { return message_; }
+
+  // Answers with `payload`, one JSON text.
+  void resolve(std::string_view payload);
+  // Answers with the error text `text` (sent as a JSON string).
+  void reject(std::string_view text);
+
+  bool answered() const { return answered_.load(); }
+
+  // The reply for a message that has no usable reply identifier.
+  static std::string unaddressed_reply(std::string_view text);
+
+ private:
+  void send(const nlohmann::json& id, bool ok, std::string_view payload);
+
+  nlohmann::json message_;
+  nlohmann::json callback_;
+  nlohmann::json error_;
+  ReplySink sink_;
+  std::atomic<bool> answered_{false};
+};
+
+}  // namespace yanhai

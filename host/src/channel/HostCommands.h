@@ -1,0 +1,18 @@
+// The host's own command table. Its commands run synchronously on the thread that received
+// the message and answer before they return.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "channel/Call.h"
+
+namespace yanhai {
+
+using HostCommand = std::function<void(Call& call)>;
+
+// Command name to handler: `greet` only.
+const std::map<std::string, HostCommand, std::less<>>& host_commands();
+
+}  // namespace yanhai

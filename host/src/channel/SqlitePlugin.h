@@ -1,0 +1,26 @@
+// The database bridge as the channel's plugin "sqlite": its command table and the decoding of
+// each command's arguments.
+//
+//   auto job = plugin.decode("select", call);   // refusals are answered on `call` at once
+//   if (job) pool.submit([&] { ... job(bridge) ... });
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "bridge/DatabaseBridge.h"
+#include "channel/Call.h"
+
+namespace yanhai {
+
+class SqlitePlugin {
+ public:
+  // A decoded command, ready to run on a worker thread. It refers into the call's message.
+  using Job = std::function<BridgeResult(DatabaseBridge& bridge)>;
+
+  // Decodes `command` with the arguments of `call`. An unknown command or refused arguments
+  // answer `call` and give an empty job.
+  static Job decode(std::string_view command, Call& call);
+};
+
+}  // namespace yanhai

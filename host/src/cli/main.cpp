@@ -1,0 +1,49 @@
+// yanhai-cli: the host without a window, for tests, benchmarks and debugging. It uses the very
+// router, command table, bridge, worker pool and asset set of the app.
+//
+//   yanhai-cli invoke        wire messages on stdin, one per line; one reply line per message
+//   yanhai-cli get ADDRESS   one request to the app-local origin, answered as the window does
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "channel/CommandRouter.h"
+
+namespace {
+
+int usage() {
+  std::fputs(
+      "usage: yanhai-cli invoke         (wire messages on standard input, one per line)\n"
+      "       yanhai-cli get ADDRESS    (one request to the app-local origin)\n",
+      stderr);
+  return 2;
+}
+
+// Replies go out whole and at once, whatever thread completes them: each is one line.
+int invoke() {
+  std::mutex out_mutex;
+  const auto write_line = [&out_mutex](std::string reply) {
+    reply.push_back('\n');
+    std::lock_guard lock(out_mutex);
+    std::fwrite(reply.data(), 1, reply.size(), stdout);
+    std::fflush(stdout);
+  };
+  yanhai::CommandRouter router;
+  std::ios::sync_with_stdio(false);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    router.dispatch(line, write_line);
+  }
+  router.wait_idle();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "invoke") return invoke();
+  return usage();
+}

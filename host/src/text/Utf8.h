@@ -1,0 +1,26 @@
+// Lossy UTF-8 repair and JSON string output.
+//
+// Text that comes from SQLite or from a request address is not guaranteed to be UTF-8. These
+// helpers keep every valid sequence and replace each maximal invalid subpart with U+FFFD, the
+// usual lossy decoding (one replacement per broken sequence, not per byte):
+//
+//   to_valid_utf8("a\xE4\xB8") == "a\uFFFD"
+//
+// They never stop at a NUL: the whole text is kept, and the JSON writer escapes it as \u0000.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace yanhai {
+
+// Appends `bytes` to `out`, every invalid UTF-8 subpart replaced with U+FFFD.
+void append_valid_utf8(std::string& out, std::string_view bytes);
+
+// Returns `bytes` with every invalid UTF-8 subpart replaced with U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+// Appends `bytes` as one JSON string literal (quotes included), repaired as above.
+void append_json_string(std::string& out, std::string_view bytes);
+
+}  // namespace yanhai
