@@ -26,7 +26,11 @@ export class DatabaseHandle {
 
   /** Runs the first statement of `sql` with `values` bound to its parameters; returns its rows. */
   async select(sql: string, values: readonly BindValue[] = []): Promise<BridgeRow[]> {
-    const rows = await invoke('plugin:sqlite|select', { path: this.path, sql, values: [...values] });
+    const rows = await invoke('plugin:sqlite|select', {
+      path: this.path,
+      sql,
+      values: [...values],
+    });
     if (!Array.isArray(rows)) throw new Error('the bridge answered a select without rows');
     return rows as BridgeRow[];
   }

@@ -1,7 +1,8 @@
 // The page's only way to the host. The host (or a test harness) injects window.yanhai before
 // the page script runs; nothing else in the page touches it.
 
-export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+export type JsonValue =
+  null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
 
 interface HostChannel {
   /** Resolves with the command's result; rejects with the host's error text. */

@@ -5,9 +5,13 @@ import type { JsonValue } from './channel';
 import { dictionary } from './dictionaryDb';
 import type { DefinitionMatch, Entry } from './entry';
 
-// The bridge hands over whatever the column holds; the page reads text, and NULL as "".
+// The bridge hands over whatever the column holds (a BLOB as its bytes); the page reads text,
+// and NULL as the empty text.
 function text(value: JsonValue | undefined): string {
-  return value === null || value === undefined ? '' : typeof value === 'string' ? value : String(value);
+  if (value === null || value === undefined) return '';
+  if (typeof value === 'string') return value;
+  if (Array.isArray(value)) return new TextDecoder().decode(Uint8Array.from(value as number[]));
+  return String(value);
 }
 
 function parseEntry(character: string, json: JsonValue | undefined): Entry {
@@ -40,14 +44,18 @@ export async function suggestHeadwords(input: string): Promise<string[]> {
   return rows.map((row) => text(row.character));
 }
 
-/** Every (headword, definition) pair whose definition contains at least one of the terms. */
+/**
+ * Every (headword, definition) pair whose definition contains at least one of the terms. A NULL
+ * definition counts as the empty text, which only the empty term is contained in.
+ */
 export async function searchDefinitions(terms: string[]): Promise<DefinitionMatch[]> {
   if (terms.length === 0) return [];
-  const anyTerm = terms.map(() => 'Explain.explain LIKE ?').join(' OR ');
+  const anyTerm = terms.map(() => 'explain LIKE ?').join(' OR ');
   const rows = await dictionary().select(
-    'SELECT Dictionary.character AS character, Explain.explain AS explain' +
+    'SELECT character, explain FROM (' +
+      "SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
       ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id' +
-      ` WHERE ${anyTerm}`,
+      `) WHERE ${anyTerm}`,
     terms.map((term) => `%${term}%`),
   );
   return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
