@@ -1,4 +1,102 @@
-// Placeholder until the detail view lands.
+import ArrowBackIcon from '@mui/icons-material/ArrowBack';
+import AppBar from '@mui/material/AppBar';
+import Box from '@mui/material/Box';
+import Button from '@mui/material/Button';
+import Container from '@mui/material/Container';
+import IconButton from '@mui/material/IconButton';
+import Toolbar from '@mui/material/Toolbar';
+import { useEffect, useEffectEvent, useRef } from 'react';
+import { useNavigate } from 'react-router-dom';
+import iconUrl from '../assets/oracle.svg';
+import { EntryList } from './EntryList';
+import { SearchBox } from './SearchBox';
+import { useSearchBus } from './searchBus';
+import { useLookupHistory } from './useLookupHistory';
+
+const NAV_BUTTONS: ReadonlyArray<[string, string]> = [
+  ['首頁', '/home'],
+  ['設置', '/settings'],
+  ['反查', '/reverselookup'],
+  ['帮助', '/help'],
+];
+
+/**
+ * The entries of a word. The word of the address is looked up once, on mount; further words come
+ * from the search box, from chips in the entries (as "search" events) and from the back button,
+ * and are looked up in place without changing the address.
+ */
 export function DetailPage({ query }: { query?: string }) {
-  return <div>{query}</div>;
+  const navigate = useNavigate();
+  const bus = useSearchBus();
+  const { entries, lookUp, back } = useLookupHistory();
+  const firstQuery = useRef(query);
+
+  useEffect(() => {
+    bus.on('search', lookUp);
+    const word = (firstQuery.current ?? '').trim();
+    lookUp(word);
+    bus.emit('search', word);
+    return () => bus.off('search', lookUp);
+  }, [bus, lookUp]);
+
+  const goBack = () => {
+    const previous = back();
+    if (previous !== undefined) bus.emit('search', previous);
+  };
+  const onAltLeft = useEffectEvent(goBack);
+
+  useEffect(() => {
+    // Alt+Left walks back like the back button, as it does in a browser.
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== 'ArrowLeft' || !event.altKey) return;
+      if (event.ctrlKey || event.shiftKey || event.metaKey) return;
+      event.preventDefault();
+      onAltLeft();
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+
+  return (
+    <Box sx={{ flexGrow: 1 }}>
+      <AppBar position="sticky" color="default">
+        <Toolbar>
+          <IconButton
+            size="small"
+            color="inherit"
+            aria-label="menu"
+            sx={{ m: '8px', mr: '24px' }}
+            onClick={() => navigate('/home')}
+          >
+            <img src={iconUrl} alt="" style={{ height: 54 }} />
+          </IconButton>
+          <SearchBox onSearch={lookUp} />
+          <Box sx={{ flexGrow: 1 }} />
+          {NAV_BUTTONS.map(([label, address]) => (
+            <Button key={address} color="inherit" onClick={() => navigate(address)}>
+              {label}
+            </Button>
+          ))}
+        </Toolbar>
+      </AppBar>
+      <Container sx={{ position: 'relative' }}>
+        <Container
+          maxWidth={false}
+          disableGutters
+          sx={{ maxWidth: 650, mx: 'auto', py: '30px', px: '5px' }}
+        >
+          <EntryList entries={entries} />
+        </Container>
+        <IconButton
+          size="small"
+          color="info"
+          aria-label="back"
+          sx={{ position: 'fixed', top: 85, left: 6 }}
+          onClick={goBack}
+        >
+          <ArrowBackIcon />
+        </IconButton>
+      </Container>
+    </Box>
+  );
 }

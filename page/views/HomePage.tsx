@@ -1,4 +1,39 @@
-// Placeholder until the home view lands.
+import Box from '@mui/material/Box';
+import Button from '@mui/material/Button';
+import Container from '@mui/material/Container';
+import { useNavigate } from 'react-router-dom';
+import { detailAddress } from './routes';
+import { SearchBox } from './SearchBox';
+import { Typewriter } from './Typewriter';
+
+const VERSE = ['我见青山多妩媚，', '料青山见我应如是。', '情与貌，略相似。'];
+
+/** The start view: title, search box, the verse line and the ways to the other look-ups. */
 export function HomePage() {
-  return <div />;
+  const navigate = useNavigate();
+  return (
+    <Container className="container">
+      <h1 id="site-title">青简文典</h1>
+      <SearchBox onSearch={(text) => navigate(detailAddress(text.trim()))} />
+      <Typewriter lines={VERSE} wrapperClassName="subtitle" />
+      <Box>
+        <Button
+          variant="contained"
+          color="secondary"
+          sx={{ fontWeight: 'bold' }}
+          onClick={() => navigate('/radicallookup')}
+        >
+          部首检字
+        </Button>
+        <Button
+          variant="contained"
+          color="primary"
+          sx={{ fontWeight: 'bold', ml: 12 }}
+          onClick={() => navigate('/reverselookup')}
+        >
+          反查文言
+        </Button>
+      </Box>
+    </Container>
+  );
 }

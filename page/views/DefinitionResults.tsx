@@ -1,0 +1,112 @@
+import Box from '@mui/material/Box';
+import Card from '@mui/material/Card';
+import Drawer from '@mui/material/Drawer';
+import List from '@mui/material/List';
+import ListItemButton from '@mui/material/ListItemButton';
+import ListItemText from '@mui/material/ListItemText';
+import Pagination from '@mui/material/Pagination';
+import Stack from '@mui/material/Stack';
+import { useRef, useState } from 'react';
+import { findEntries } from '../data/dictionary';
+import type { DefinitionMatch, Entry } from '../data/entry';
+import type { Run } from './definitionSearch';
+import { EntryCard } from './EntryCard';
+
+const NUM_PER_PAGE = 10;
+const DRAWER_WIDTH = 500;
+
+/** A reverse look-up result with its definition already split into highlighted runs. */
+export interface ResultRow extends DefinitionMatch {
+  runs: Run[];
+}
+
+function Highlighted({ runs }: { runs: readonly Run[] }) {
+  return (
+    <>
+      {runs.map((run, i) =>
+        run.marked ? (
+          <span key={i} style={{ background: 'yellow' }}>
+            {run.text}
+          </span>
+        ) : (
+          run.text
+        ),
+      )}
+    </>
+  );
+}
+
+/**
+ * The rows of a reverse look-up, ten a page, and a drawer with the entries of a clicked row's
+ * headword. Every new list of rows starts again on page 1.
+ */
+export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
+  const [currentPage, setCurrentPage] = useState(1);
+  const [shownRows, setShownRows] = useState(datas);
+  const [showDrawer, setShowDrawer] = useState(false);
+  const [details, setDetails] = useState<Entry[]>([]);
+  const newest = useRef(0);
+
+  if (shownRows !== datas) {
+    setShownRows(datas);
+    setCurrentPage(1);
+  }
+  const totalPage = Math.ceil(datas.length / NUM_PER_PAGE);
+  const page = datas.slice(
+    (currentPage - 1) * NUM_PER_PAGE,
+    Math.min(datas.length, currentPage * NUM_PER_PAGE),
+  );
+
+  const openEntries = (character: string) => {
+    const request = ++newest.current;
+    findEntries(character).then(
+      (found) => {
+        if (request !== newest.current || found.length === 0) return;
+        setDetails(found);
+        setShowDrawer(true);
+      },
+      () => {
+        // A failed look-up leaves the drawer as it is.
+      },
+    );
+  };
+
+  return (
+    <>
+      <Card elevation={8}>
+        <List>
+          {page.map((row, i) => (
+            <ListItemButton key={i} onClick={() => openEntries(row.character)}>
+              <ListItemText primary={row.character} secondary={<Highlighted runs={row.runs} />} />
+            </ListItemButton>
+          ))}
+        </List>
+      </Card>
+      {totalPage > 1 && (
+        <Box sx={{ display: 'flex', justifyContent: 'center', pt: 1 }}>
+          <Pagination
+            color="secondary"
+            count={totalPage}
+            page={currentPage}
+            onChange={(_, chosen) => setCurrentPage(chosen)}
+          />
+        </Box>
+      )}
+      <Drawer
+        anchor="left"
+        open={showDrawer}
+        onClose={() => setShowDrawer(false)}
+        sx={{
+          width: DRAWER_WIDTH,
+          '& .MuiDrawer-paper': { width: DRAWER_WIDTH, boxSizing: 'border-box' },
+        }}
+      >
+        <Stack spacing={2}>
+          {details.map((entry, i) => (
+            <EntryCard key={i} entry={entry} />
+          ))}
+        </Stack>
+      </Drawer>
+    </>
+  );
+}

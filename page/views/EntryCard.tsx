@@ -1,0 +1,71 @@
+import CardContent from '@mui/material/CardContent';
+import CardHeader from '@mui/material/CardHeader';
+import Chip from '@mui/material/Chip';
+import { isPresent, type Entry } from '../data/entry';
+import { EntryBlock } from './EntryBlock';
+import { listOf, plainText } from './entryText';
+import { lookupFromEntry } from './lookupFromEntry';
+import { useSearchBus } from './searchBus';
+
+interface ChipRowProps {
+  label: string;
+  color: 'info' | 'secondary';
+  words: readonly string[];
+  onPick: (word: string) => void;
+}
+
+function ChipRow({ label, color, words, onPick }: ChipRowProps) {
+  return (
+    <CardContent>
+      <Chip size="small" color={color} label={label} />
+      {words.map((word, i) => (
+        <Chip
+          key={i}
+          size="small"
+          variant="outlined"
+          color={color}
+          label={word}
+          sx={{ my: '1px', mx: '2px' }}
+          onClick={() => onPick(word)}
+        />
+      ))}
+    </CardContent>
+  );
+}
+
+/**
+ * The sections of one entry: its readings, then its compound, related-word and cross-reference
+ * chips. It draws no card of its own; the caller supplies the surrounding card or panel.
+ */
+export function EntryCard({ entry }: { entry: Entry }) {
+  const bus = useSearchBus();
+  const pick = (word: string) => lookupFromEntry(word, entry.character, bus);
+  const words = (list: Entry['prefix']) => listOf(list).map(plainText);
+  return (
+    <>
+      {!isPresent(entry.blocks) && <CardHeader avatar={<h1>{entry.character}</h1>} />}
+      {listOf(entry.blocks).map((block, i) => (
+        <EntryBlock key={i} block={block} />
+      ))}
+      {isPresent(entry.prefix) && (
+        <ChipRow label="词头" color="info" words={words(entry.prefix)} onPick={pick} />
+      )}
+      {isPresent(entry.related) && (
+        <ChipRow label="相关词" color="secondary" words={words(entry.related)} onPick={pick} />
+      )}
+      {isPresent(entry.link) && (
+        <CardContent>
+          {'见 `'}
+          <Chip
+            size="small"
+            variant="outlined"
+            color="success"
+            label={plainText(entry.link)}
+            onClick={() => pick(plainText(entry.link))}
+          />
+          {'`'}
+        </CardContent>
+      )}
+    </>
+  );
+}
