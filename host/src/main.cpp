@@ -1,0 +1,67 @@
+// yanhai: the desktop dictionary's native program. Every setting is compiled in; the program
+// reads no arguments, no environment settings and no configuration file.
+#include <exception>
+#include <iostream>
+
+#include "assets/AppOrigin.h"
+#include "assets/AssetServer.h"
+#include "assets/EmbeddedAssets.h"
+#include "channel/CommandRouter.h"
+#include "shell/gtk/AppConfig.h"
+#include "shell/gtk/Application.h"
+
+namespace {
+
+yanhai::AppConfig configuration() {
+  yanhai::WindowConfig main_window{
+      .label = "main",
+      .title = "青简文典",
+      .width = 800,
+      .height = 600,
+      .resizable = true,
+      .visible = true,
+      .focused = true,
+      .decorated = true,
+      .transparent = true,
+      .file_drop = true,
+      .start_path = "/",  // the entry document index.html, served at the origin's root
+  };
+  return yanhai::AppConfig{
+      .product_name = "yanhai",
+      .version = "0.0.0",
+      .identifier = "org.yanhai.Dictionary",
+#ifdef YANHAI_DEV_SERVER
+      .dev_url = "http://localhost:1420/",
+#else
+      .dev_url = "",
+#endif
+#ifdef YANHAI_AUTOMATION
+      .allow_automation = true,
+#else
+      .allow_automation = false,
+#endif
+      .windows = {main_window},
+  };
+}
+
+}  // namespace
+
+int main() {
+  try {
+    // The bridge "sqlite" and the host's command table; the bridge's registry exists before any
+    // window does.
+    yanhai::CommandRouter router;
+    yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
+    // Parses the version and the development address: a bad one stops here.
+    yanhai::AppContext context = yanhai::make_app_context(configuration());
+    yanhai::gtk::Application app(std::move(context), router, assets);
+    int status = app.run();
+    // The window is gone: stop database work still running so the process ends promptly.
+    router.shutdown();
+    return status;
+  } catch (const std::exception& error) {
+    std::cerr << "yanhai: an error occurred while running the application: " << error.what()
+              << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,171 @@
+#include "shell/gtk/Application.h"
+
+#include <webkit2/webkit2.h>
+
+#include <stdexcept>
+
+#include "assets/AppOrigin.h"
+#include "shell/gtk/AppScheme.h"
+#include "shell/gtk/MainWindow.h"
+
+namespace yanhai {
+
+AppContext make_app_context(AppConfig config) {
+  AppContext context{.config = {}, .version = SemanticVersion::parse(config.version), .dev_origin = {}};
+  if (!config.dev_url.empty()) {
+    GError* error = nullptr;
+    GUri* uri = g_uri_parse(config.dev_url.c_str(), G_URI_FLAGS_NONE, &error);
+    if (uri == nullptr) {
+      std::string why = error->message;
+      g_error_free(error);
+      throw std::invalid_argument("invalid development address \"" + config.dev_url + "\": " + why);
+    }
+    std::string scheme = g_uri_get_scheme(uri);
+    const char* host = g_uri_get_host(uri);
+    int port = g_uri_get_port(uri);
+    if ((scheme != "http" && scheme != "https") || host == nullptr || *host == '\0') {
+      g_uri_unref(uri);
+      throw std::invalid_argument("invalid development address \"" + config.dev_url +
+                                  "\": not an http address");
+    }
+    context.dev_origin = scheme + "://" + host + (port > 0 ? ":" + std::to_string(port) : "");
+    g_uri_unref(uri);
+  }
+  context.config = std::move(config);
+  return context;
+}
+
+namespace gtk {
+namespace {
+
+std::string profile_folder(const char* base, const std::string& identifier) {
+  gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
+  std::string folder(path);
+  g_free(path);
+  return folder;
+}
+
+}  // namespace
+
+Application::Application(AppContext context, CommandRouter& router, const AssetServer& assets)
+    : context_(std::move(context)), router_(router), assets_(assets) {
+  // The test build is started afresh by WebDriver for every session, so it never hands over to a
+  // running instance.
+  GApplicationFlags flags = context_.config.allow_automation ? G_APPLICATION_NON_UNIQUE
+                                                             : G_APPLICATION_DEFAULT_FLAGS;
+  app_ = gtk_application_new(context_.config.identifier.c_str(), flags);
+  if (app_ == nullptr) {
+    throw std::runtime_error("invalid application identifier \"" + context_.config.identifier + "\"");
+  }
+  g_signal_connect(app_, "startup", G_CALLBACK(&Application::on_startup), this);
+  g_signal_connect(app_, "activate", G_CALLBACK(&Application::on_activate), this);
+}
+
+Application::~Application() {
+  windows_.clear();
+  if (web_context_ != nullptr) g_object_unref(web_context_);
+  g_object_unref(app_);
+}
+
+int Application::run() {
+  // No arguments reach GApplication: the program takes none.
+  int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  if (failure_) std::rethrow_exception(failure_);
+  return status;
+}
+
+void Application::on_startup(GtkApplication*, void* data) {
+  auto* self = static_cast<Application*>(data);
+  const std::string& id = self->context_.config.identifier;
+  std::string data_dir = profile_folder(g_get_user_data_dir(), id);
+  std::string cache_dir = profile_folder(g_get_user_cache_dir(), id);
+  WebKitWebsiteDataManager* profile = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  self->web_context_ = webkit_web_context_new_with_website_data_manager(profile);
+  g_object_unref(profile);
+  webkit_web_context_set_cache_model(self->web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  AppScheme::register_on(self->web_context_, std::string(kAppOrigin), self->assets_);
+  if (self->context_.config.allow_automation) {
+    webkit_web_context_set_automation_allowed(self->web_context_, TRUE);
+    g_signal_connect(self->web_context_, "automation-started",
+                     G_CALLBACK(&Application::on_automation_started), self);
+  }
+}
+
+void Application::on_activate(GtkApplication*, void* data) {
+  auto* self = static_cast<Application*>(data);
+  if (MainWindow* running = self->main_window()) {
+    // A second launch lands here: raise the window that is already open.
+    gtk_window_present(running->window());
+    return;
+  }
+  try {
+    self->open_windows();
+  } catch (...) {
+    // Nothing may escape into GTK; run() reports it once the loop has stopped.
+    self->failure_ = std::current_exception();
+    self->windows_.clear();
+    g_application_quit(G_APPLICATION(self->app_));
+  }
+}
+
+void Application::open_windows() {
+  std::vector<std::string> origins{std::string(kAppOrigin)};
+  std::string start_base(kAppOrigin);
+  if (context_.dev_origin) {
+    origins.push_back(*context_.dev_origin);
+    start_base = *context_.dev_origin;
+  }
+  ViewOptions options{.automation = context_.config.allow_automation,
+                      .developer_extras = context_.dev_origin.has_value(),
+                      .software_rendering = true};
+  for (const WindowConfig& config : context_.config.windows) {
+    auto window = std::make_unique<MainWindow>(app_, web_context_, config, router_,
+                                               AddressPolicy(origins), start_base + config.start_path,
+                                               options);
+    std::string label = config.label;
+    g_signal_connect_swapped(window->window(), "destroy",
+                             G_CALLBACK(+[](Application* self, GtkWidget* widget) {
+                               std::erase_if(self->windows_, [widget](const auto& entry) {
+                                 return GTK_WIDGET(entry.second->window()) == widget;
+                               });
+                             }),
+                             this);
+    windows_[label] = std::move(window);
+  }
+}
+
+MainWindow* Application::main_window() const {
+  auto found = windows_.find("main");
+  if (found != windows_.end()) return found->second.get();
+  return windows_.empty() ? nullptr : windows_.begin()->second.get();
+}
+
+void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                        void* data) {
+  auto* self = static_cast<Application*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
+  const SemanticVersion& v = self->context_.version;
+  webkit_application_info_set_version(info, static_cast<guint64>(v.major),
+                                      static_cast<guint64>(v.minor), static_cast<guint64>(v.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&Application::on_create_web_view), self);
+}
+
+WebKitWebView* Application::on_create_web_view(WebKitAutomationSession*, void* data) {
+  auto* self = static_cast<Application*>(data);
+  // The session drives the main window; it is opened again if the session closed it.
+  try {
+    if (self->main_window() == nullptr) self->open_windows();
+  } catch (const std::exception& error) {
+    g_warning("%s", error.what());
+    return nullptr;
+  }
+  MainWindow* window = self->main_window();
+  return window != nullptr ? window->view() : nullptr;
+}
+
+}  // namespace gtk
+}  // namespace yanhai

@@ -1,0 +1,91 @@
+#include "shell/gtk/FileDrop.h"
+
+#include <webkit2/webkit2.h>
+
+namespace yanhai::gtk {
+namespace {
+
+constexpr char kUriList[] = "text/uri-list";
+
+// A drag from outside the app that carries addresses: ours to take.
+bool is_external_file_drag(GdkDragContext* drag) {
+  if (gtk_drag_get_source_widget(drag) != nullptr) return false;
+  GdkAtom uri_list = gdk_atom_intern_static_string(kUriList);
+  for (GList* t = gdk_drag_context_list_targets(drag); t != nullptr; t = t->next) {
+    if (GDK_POINTER_TO_ATOM(t->data) == uri_list) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FileDrop::FileDrop(WebKitWebView* view) : view_(view) {
+  // Connected before WebKit's own class handlers run, so a handled drag never reaches them.
+  handlers_ = {
+      g_signal_connect(view, "drag-motion", G_CALLBACK(&FileDrop::on_motion), this),
+      g_signal_connect(view, "drag-leave", G_CALLBACK(&FileDrop::on_leave), this),
+      g_signal_connect(view, "drag-drop", G_CALLBACK(&FileDrop::on_drop), this),
+      g_signal_connect(view, "drag-data-received", G_CALLBACK(&FileDrop::on_data), this),
+  };
+}
+
+FileDrop::~FileDrop() {
+  for (unsigned long id : handlers_) g_signal_handler_disconnect(view_, id);
+}
+
+int FileDrop::on_motion(GtkWidget*, GdkDragContext* drag, int, int, unsigned time, void*) {
+  if (!is_external_file_drag(drag)) return FALSE;
+  gdk_drag_status(drag, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+void FileDrop::on_leave(GtkWidget* widget, GdkDragContext* drag, unsigned, void*) {
+  if (is_external_file_drag(drag)) g_signal_stop_emission_by_name(widget, "drag-leave");
+}
+
+int FileDrop::on_drop(GtkWidget* widget, GdkDragContext* drag, int, int, unsigned time, void*) {
+  if (!is_external_file_drag(drag)) return FALSE;
+  gtk_drag_get_data(widget, drag, gdk_atom_intern_static_string(kUriList), time);
+  return TRUE;
+}
+
+void FileDrop::on_data(GtkWidget* widget, GdkDragContext* drag, int, int, GtkSelectionData* data,
+                       unsigned, unsigned time, void* self) {
+  if (!is_external_file_drag(drag)) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  std::vector<std::string> paths;
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** uri = uris; *uri != nullptr; ++uri) {
+      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+  }
+  gtk_drag_finish(drag, !paths.empty(), FALSE, time);
+  if (!paths.empty()) report(static_cast<FileDrop*>(self)->view_, paths);
+}
+
+void FileDrop::report(WebKitWebView* view, const std::vector<std::string>& paths) {
+  // Paths travel as arguments, never spliced into script text.
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+  for (const std::string& path : paths) g_variant_builder_add(&list, "s", path.c_str());
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "paths", g_variant_builder_end(&list));
+  webkit_web_view_call_async_javascript_function(
+      view, "window.dispatchEvent(new CustomEvent('file-drop', { detail: { paths } }));", -1,
+      g_variant_builder_end(&args), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+      },
+      nullptr);
+}
+
+}  // namespace yanhai::gtk

@@ -1,0 +1,116 @@
+#include "shell/gtk/MainWindow.h"
+
+#include <webkit2/webkit2.h>
+
+#include <stdexcept>
+
+#include "shell/gtk/CommandChannel.h"
+#include "shell/gtk/FileDrop.h"
+#include "shell/gtk/WindowIcon.h"
+
+namespace yanhai::gtk {
+namespace {
+
+GdkPixbuf* window_icon() {
+  // The pixels are static data, so the pixbuf borrows them.
+  return gdk_pixbuf_new_from_data(kWindowIconRgba, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize,
+                                  kWindowIconSize, kWindowIconSize * 4, nullptr, nullptr);
+}
+
+void make_transparent(GtkWidget* window, WebKitWebView* view) {
+  // All three are needed: an RGBA visual, a window GTK does not paint over, and a view that
+  // clears to nothing until the page paints.
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+    gtk_widget_set_visual(window, rgba);
+  }
+  gtk_widget_set_app_paintable(window, TRUE);
+  GdkRGBA clear = {0, 0, 0, 0};
+  webkit_web_view_set_background_color(view, &clear);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config,
+                       CommandRouter& router, AddressPolicy policy, const std::string& start_uri,
+                       const ViewOptions& options)
+    : policy_(std::move(policy)) {
+  GtkWidget* window = gtk_application_window_new(app);
+  if (window == nullptr) throw std::runtime_error("the window \"" + config.label + "\" cannot be created");
+  window_ = GTK_WINDOW(window);
+  gtk_widget_set_name(window, config.label.c_str());
+  gtk_window_set_title(window_, config.title.c_str());
+  gtk_window_set_default_size(window_, config.width, config.height);
+  gtk_window_set_resizable(window_, config.resizable);
+  gtk_window_set_decorated(window_, config.decorated);
+  gtk_window_set_accept_focus(window_, TRUE);
+  gtk_window_set_focus_on_map(window_, config.focused);
+  GdkPixbuf* icon = window_icon();
+  gtk_window_set_icon(window_, icon);
+  g_object_unref(icon);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", options.developer_extras,
+      "hardware-acceleration-policy",
+      options.software_rendering ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS,
+      nullptr);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  GObject* created = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                           "settings", settings, "user-content-manager", content,
+                                           "is-controlled-by-automation", options.automation,
+                                           nullptr));
+  g_object_unref(content);
+  g_object_unref(settings);
+  if (created == nullptr) {
+    gtk_widget_destroy(window);
+    throw std::runtime_error("the web view of window \"" + config.label + "\" cannot be created");
+  }
+  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(created));
+  if (config.transparent) make_transparent(window, view_);
+
+  channel_ = std::make_unique<CommandChannel>(view_, router, policy_);
+  if (config.file_drop) file_drop_ = std::make_unique<FileDrop>(view_);
+  policy_handler_ =
+      g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+  close_handler_ = g_signal_connect(view_, "close", G_CALLBACK(&MainWindow::on_close), this);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
+  webkit_web_view_load_uri(view_, start_uri.c_str());
+  if (config.visible) {
+    gtk_widget_show_all(window);
+    if (config.focused) gtk_window_present(window_);
+  }
+}
+
+MainWindow::~MainWindow() {
+  g_signal_handler_disconnect(view_, policy_handler_);
+  g_signal_handler_disconnect(view_, close_handler_);
+  file_drop_.reset();
+  channel_.reset();
+  g_object_unref(view_);
+}
+
+int MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
+                                 void* data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  // Links that ask for a new window and every navigation away from the app are refused: the view
+  // only ever shows the app's own pages (a dropped file would otherwise open as file://).
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri != nullptr && self->policy_.allows(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void MainWindow::on_close(WebKitWebView*, void* data) {
+  // window.close() from the page or WebDriver's "close window".
+  gtk_widget_destroy(GTK_WIDGET(static_cast<MainWindow*>(data)->window_));
+}
+
+}  // namespace yanhai::gtk

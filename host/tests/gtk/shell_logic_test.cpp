@@ -1,0 +1,103 @@
+// The shell's logic that needs no display: version parsing, the start-up context, the address
+// policy behind the navigation lock and the sender check.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "shell/gtk/AddressPolicy.h"
+#include "shell/gtk/AppConfig.h"
+#include "shell/gtk/SemanticVersion.h"
+
+namespace yanhai {
+namespace {
+
+TEST(SemanticVersion, ParsesValidVersions) {
+  struct Case {
+    const char* text;
+    std::uint64_t major, minor, patch;
+    const char* pre;
+    const char* build;
+  };
+  for (const Case& c : {
+           Case{"0.0.0", 0, 0, 0, "", ""},
+           Case{"1.22.333", 1, 22, 333, "", ""},
+           Case{"1.0.0-rc.1", 1, 0, 0, "rc.1", ""},
+           Case{"1.0.0-alpha-beta.0+build.7", 1, 0, 0, "alpha-beta.0", "build.7"},
+           Case{"2.1.0+001", 2, 1, 0, "", "001"},
+       }) {
+    SCOPED_TRACE(c.text);
+    SemanticVersion v = SemanticVersion::parse(c.text);
+    EXPECT_EQ(v.major, c.major);
+    EXPECT_EQ(v.minor, c.minor);
+    EXPECT_EQ(v.patch, c.patch);
+    EXPECT_EQ(v.pre_release, c.pre);
+    EXPECT_EQ(v.build, c.build);
+    EXPECT_EQ(v.to_string(), c.text);
+  }
+}
+
+TEST(SemanticVersion, RejectsMalformedVersions) {
+  for (const char* text : {"", "0", "0.0", "0.0.0.0", "01.0.0", "0.0.0-", "0.0.0-01", "0.0.0+",
+                           "0.0.0-a..b", "a.b.c", "1.0.0-é", "-1.0.0", "1.0.x",
+                           "99999999999999999999.0.0"}) {
+    SCOPED_TRACE(text);
+    try {
+      SemanticVersion::parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), "invalid semantic version \"" + std::string(text) + "\"");
+    }
+  }
+}
+
+TEST(AppContext, ParsesVersionAndDevelopmentAddress) {
+  AppConfig config{.product_name = "yanhai", .version = "0.0.0", .identifier = "org.example.App",
+                   .dev_url = "http://localhost:1420/", .allow_automation = false, .windows = {}};
+  AppContext context = make_app_context(config);
+  EXPECT_EQ(context.version.to_string(), "0.0.0");
+  EXPECT_EQ(context.dev_origin, "http://localhost:1420");
+
+  config.dev_url = "";
+  EXPECT_FALSE(make_app_context(config).dev_origin.has_value());
+
+  for (const char* bad : {"localhost:1420", "file:///tmp/x", "http://"}) {
+    SCOPED_TRACE(bad);
+    config.dev_url = bad;
+    EXPECT_THROW(make_app_context(config), std::invalid_argument);
+  }
+  config.dev_url = "";
+  config.version = "zero";
+  EXPECT_THROW(make_app_context(config), std::invalid_argument);
+}
+
+TEST(AddressPolicy, AllowsOnlyTheAppOrigins) {
+  AddressPolicy policy({"app://localhost", "http://localhost:1420"});
+  struct Case {
+    const char* address;
+    bool allowed;
+  };
+  for (const Case& c : {
+           Case{"app://localhost", true},
+           Case{"app://localhost/", true},
+           Case{"app://localhost/detail/%E4%B8%80?x=1#y", true},
+           Case{"APP://LOCALHOST/home", true},
+           Case{"app://localhost?q", true},
+           Case{"http://localhost:1420/home", true},
+           Case{"app://localhost.example.com/", false},
+           Case{"app://localhost:8080/", false},
+           Case{"app://other/", false},
+           Case{"http://localhost:14200/", false},
+           Case{"http://localhost/", false},
+           Case{"file:///etc/passwd", false},
+           Case{"about:blank", false},
+           Case{"https://fonts.googleapis.com/css", false},
+           Case{"", false},
+       }) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(policy.allows(c.address), c.allowed);
+  }
+}
+
+}  // namespace
+}  // namespace yanhai
