@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "assets/AppOrigin.h"
+#include "assets/AssetServer.h"
+#include "assets/EmbeddedAssets.h"
 #include "channel/CommandRouter.h"
 
 namespace {
@@ -41,9 +44,22 @@ int invoke() {
   return 0;
 }
 
+// Status line, "Name: value" headers, an empty line, then the body bytes unchanged.
+int get(std::string_view address) {
+  const yanhai::AssetServer server(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
+  const yanhai::HttpResponse response = server.serve(address);
+  std::string head = std::to_string(response.status) + "\n";
+  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\n";
+  head += "\n";
+  std::fwrite(head.data(), 1, head.size(), stdout);
+  std::fwrite(response.body.data(), 1, response.body.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "invoke") return invoke();
+  if (argc == 3 && std::string_view(argv[1]) == "get") return get(argv[2]);
   return usage();
 }
