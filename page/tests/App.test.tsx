@@ -1,7 +1,7 @@
 // The route table, the pieces shown on every address, and the not-found view. The three routed
 // views are stood in for by markers that show which view got which search text; the views
 // themselves have tests of their own.
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { BrowserRouter, MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
@@ -121,7 +121,12 @@ describe('every view', () => {
 describe('not-found view', () => {
   it('shows the 404 card and leads home', async () => {
     renderAt('/settings');
-    expect(screen.getByRole('img', { name: 'Page not found' })).toBeInTheDocument();
+    // An unreachable picture keeps its box, hidden, so no broken-image mark shows.
+    const picture = screen.getByRole('img', { name: 'Page not found' });
+    expect(picture).toBeVisible();
+    fireEvent.error(picture);
+    expect(picture).not.toBeVisible();
+    expect(picture.closest('.error-img')).toBeInTheDocument();
     expect(screen.getByText('你仿佛来到了没有知识的荒原。')).toHaveClass('error_subtitle');
     await userEvent.click(screen.getByRole('button', { name: '回首页' }));
     expect(shownView()).toBe('home');

@@ -1,6 +1,6 @@
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
-import { NOT_FOUND_IMAGE_URL } from './remoteImages';
+import { NOT_FOUND_IMAGE_URL, NOT_FOUND_IMAGE_RATIO } from './remoteImages';
 import { useImageFailed } from './useImageFailed';
 
 /** The 404 card: shown for unknown addresses and wherever a result is empty. */
@@ -10,19 +10,27 @@ export function NotFoundCard() {
     <Card raised>
       <div className="error-content">
         <div className="error-img">
-          <img
+          {/* The picture's box is sized before it arrives, so the card neither jumps when it
+              loads nor loses its blue half when it never does. */}
+          <Box
+            component="img"
             src={NOT_FOUND_IMAGE_URL}
             alt="Page not found"
-            width="100%"
             onError={onError}
-            style={failed ? { visibility: 'hidden' } : undefined}
+            sx={{
+              display: 'block',
+              width: '100%',
+              aspectRatio: NOT_FOUND_IMAGE_RATIO,
+              objectFit: 'cover',
+              visibility: failed ? 'hidden' : undefined,
+            }}
           />
         </div>
         <div className="error-info">
-          <Box component="h1" className="error_title" sx={{ my: 0 }}>
+          <Box component="h1" className="error_title" sx={{ my: 0, lineHeight: 1.2 }}>
             404
           </Box>
-          <Box component="p" className="error_subtitle" sx={{ mt: 0 }}>
+          <Box component="p" className="error_subtitle" sx={{ mt: 0, lineHeight: 1.5 }}>
             你仿佛来到了没有知识的荒原。
           </Box>
         </div>
