@@ -8,22 +8,13 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll } from 'vitest';
 import { openDictionary } from '../../data/dictionaryDb';
 import { makeFixtureDb, startCliChannel } from './cliChannel';
+import { pageInvoke } from './pageInvoke';
 
 const dir = mkdtempSync(join(tmpdir(), 'yanhai-page-'));
 makeFixtureDb(dir);
 const channel = startCliChannel({ cwd: dir });
 
-let nextId = 1;
-window.yanhai = {
-  async invoke(cmd, args) {
-    const callback = nextId++;
-    const error = nextId++;
-    const line = await channel.send(JSON.stringify({ cmd, callback, error, ...args }));
-    const reply = JSON.parse(line) as { id: number; ok: boolean; payload: unknown };
-    if (!reply.ok) throw reply.payload;
-    return reply.payload;
-  },
-};
+window.yanhai = { invoke: pageInvoke(channel) };
 
 beforeAll(async () => {
   await openDictionary();
