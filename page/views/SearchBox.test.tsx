@@ -1,0 +1,168 @@
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { SearchBox } from './SearchBox';
+import { renderView, watchHost } from './viewTesting';
+
+let host: ReturnType<typeof watchHost>;
+beforeEach(() => {
+  host = watchHost();
+});
+afterEach(() => host.restore());
+
+function renderBox() {
+  const onSearch = vi.fn<(text: string) => void>();
+  const view = renderView(<SearchBox onSearch={onSearch} />);
+  const field = screen.getByRole('combobox', { name: '請輸入要查詢的漢字' }) as HTMLInputElement;
+  return { ...view, onSearch, field, user: userEvent.setup() };
+}
+
+const proposals = () => screen.queryAllByRole('option').map((option) => option.textContent);
+const highlighted = () =>
+  screen.queryAllByRole('option').findIndex((option) => option.getAttribute('aria-selected') === 'true');
+
+describe('SearchBox completion', () => {
+  it('lists exactly the headwords the dictionary proposes, one per row', async () => {
+    const { user, field } = renderBox();
+    await user.type(field, '行');
+    await waitFor(() => expect(proposals()).toEqual(['行', '行', '行人']));
+    expect(host.selects()).toEqual([['%行%', '%行%']]);
+    expect(highlighted()).toBe(-1);
+  });
+
+  it('sends no query for blanks and empties the list at once', async () => {
+    const { user, field } = renderBox();
+    await user.type(field, '行');
+    await waitFor(() => expect(proposals()).toHaveLength(3));
+    await user.clear(field);
+    await user.type(field, '  ');
+    expect(proposals()).toEqual([]);
+    expect(host.selects()).toHaveLength(1);
+    expect(field.value).toBe('  ');
+  });
+
+  it('sends no query while an input method composes, and one when it ends', async () => {
+    const { field } = renderBox();
+    fireEvent.compositionStart(field);
+    fireEvent.change(field, { target: { value: 'x' } });
+    fireEvent.change(field, { target: { value: 'xi' } });
+    fireEvent.change(field, { target: { value: '行' } });
+    expect(host.selects()).toEqual([]);
+    fireEvent.compositionEnd(field);
+    await waitFor(() => expect(proposals()).toEqual(['行', '行', '行人']));
+    expect(host.selects()).toEqual([['%行%', '%行%']]);
+  });
+
+  it('drops an answer that a newer query has overtaken', async () => {
+    const { user, field } = renderBox();
+    host.hold = true;
+    await user.type(field, '行');
+    await user.clear(field);
+    await user.type(field, '說');
+    expect(host.calls).toHaveLength(2);
+    await act(async () => host.calls[1].release());
+    await waitFor(() => expect(proposals()).toEqual(['說', '说']));
+    await act(async () => {
+      host.calls[0].release();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    expect(proposals()).toEqual(['說', '说']);
+  });
+
+  it('keeps the proposals when a completion fails', async () => {
+    const { user, field } = renderBox();
+    await user.type(field, '行');
+    await waitFor(() => expect(proposals()).toHaveLength(3));
+    const host2 = window.yanhai!;
+    const invoke = host2.invoke;
+    host2.invoke = () => Promise.reject('no such table: Dictionary');
+    try {
+      await user.type(field, '人');
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(proposals()).toEqual(['行', '行', '行人']);
+    } finally {
+      host2.invoke = invoke;
+    }
+  });
+});
+
+describe('SearchBox keys and picking', () => {
+  async function typed(text: string) {
+    const box = renderBox();
+    await box.user.type(box.field, text);
+    await waitFor(() => expect(proposals().length).toBeGreaterThan(0));
+    return box;
+  }
+
+  it('never searches on Enter without a highlighted proposal', async () => {
+    const { user, onSearch } = await typed('行');
+    await user.keyboard('{Enter}');
+    expect(proposals()).toEqual([]); // closed
+    await user.keyboard('{Enter}');
+    expect(proposals()).toHaveLength(3); // opened again
+    expect(onSearch).not.toHaveBeenCalled();
+  });
+
+  it('moves the highlight with wrap-around and never changes the text', async () => {
+    const { user, field } = await typed('行');
+    await user.keyboard('{ArrowUp}');
+    expect(highlighted()).toBe(2);
+    await user.keyboard('{ArrowDown}');
+    expect(highlighted()).toBe(0);
+    await user.keyboard('{ArrowDown}{ArrowDown}');
+    expect(highlighted()).toBe(2);
+    await user.keyboard('{ArrowDown}');
+    expect(highlighted()).toBe(0);
+    expect(field.value).toBe('行');
+    expect(field).toHaveAttribute('aria-activedescendant', screen.getAllByRole('option')[0].id);
+  });
+
+  it('picks the highlighted proposal with Enter', async () => {
+    const { user, field, onSearch } = await typed('行');
+    await user.keyboard('{ArrowUp}{Enter}');
+    expect(onSearch).toHaveBeenCalledExactlyOnceWith('行人');
+    expect(field.value).toBe('行人');
+    expect(proposals()).toEqual([]);
+    await user.click(field);
+    expect(proposals()).toEqual([]); // the list was emptied, not just closed
+  });
+
+  it('picks a proposal by click', async () => {
+    const { user, field, onSearch } = await typed('說');
+    await user.click(screen.getByRole('option', { name: '说' }));
+    expect(onSearch).toHaveBeenCalledExactlyOnceWith('说');
+    expect(field.value).toBe('说');
+  });
+
+  it('closes on Escape and on leaving the field', async () => {
+    const { user } = await typed('行');
+    await user.keyboard('{Escape}');
+    expect(proposals()).toEqual([]);
+    await user.keyboard('{ArrowDown}');
+    expect(proposals()).toHaveLength(3);
+    await user.tab();
+    expect(proposals()).toEqual([]);
+  });
+
+  it('hands the untrimmed text to onSearch from the search button', async () => {
+    const { user, field, onSearch } = renderBox();
+    await user.click(screen.getByRole('button', { name: 'search' }));
+    await user.type(field, ' 行 ');
+    await user.click(screen.getByRole('button', { name: 'search' }));
+    expect(onSearch.mock.calls).toEqual([[''], [' 行 ']]);
+  });
+});
+
+describe('SearchBox and the search event', () => {
+  it('shows the trimmed text, queries nothing and keeps the earlier proposals', async () => {
+    const { user, field, bus } = renderBox();
+    await user.type(field, '行');
+    await waitFor(() => expect(proposals()).toHaveLength(3));
+    await user.keyboard('{Escape}');
+    act(() => bus.emit('search', '  一心 '));
+    expect(field.value).toBe('一心');
+    expect(host.selects()).toHaveLength(1);
+    await user.click(field);
+    expect(proposals()).toEqual(['行', '行', '行人']);
+  });
+});
