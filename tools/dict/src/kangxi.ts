@@ -1,0 +1,72 @@
+// 康熙字典 (kangxi-open/xml/*.xml): one sense per <ph/> or <d/> paragraph. Sentences citing a
+// dictionary or rhyme book (說文, 爾雅, 廣韻 …) make the definition; citations of other books are
+// its examples.
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { SenseType, type Sense } from './entry.js';
+import { type MaterialIndex, push } from './material.js';
+
+const lexicons = new Set(
+  (
+    '說文 說文解字 說文長箋 爾雅 小爾雅 廣雅 博雅 埤雅 通雅 方言 釋名 玉篇 廣韻 集韻 唐韻 韻會 古今韻會 ' +
+    '正韻 洪武正韻 增韻 類篇 字彙 字彙補 正字通 六書正譌 六書故 六書統 六書本義 五音集韻 篇海 篇韻 龍龕 ' +
+    '龍龕手鑑 字林 韻補 五經文字 九經字樣 干祿字書 佩觿 復古編 中原音韻 切韻 韻略 禮部韻略 字學 字鑑 ' +
+    '釋文 經典釋文 玉篇註 字通 字原 字說 字書 聲類 韻譜 毛氏韻增 集韻考正 精蘊 同文舉要 篇海類編 ' +
+    '海篇 直音 搜眞玉鏡 玉鏡 川篇 奚韻 類篇註 說文繫傳 說文徐註 徐鍇 急就篇'
+  ).split(/\s+/),
+);
+
+function bookOf(sentence: string): string | undefined {
+  const m = /[《〈]([^》〉]+)[》〉]/.exec(sentence);
+  return m ? m[1].split(/[．·.]/)[0] : undefined;
+}
+
+/** One paragraph as a sense, or undefined when nothing readable is left. */
+export function kangxiSense(paragraph: string): Sense | undefined {
+  const sentences = paragraph.match(/[^。]+。?/g) ?? [];
+  const explain: string[] = [];
+  const examples: string[] = [];
+  let kind: 'explain' | 'example' = 'explain';
+  for (const s of sentences.map((x) => x.trim()).filter(Boolean)) {
+    const book = bookOf(s);
+    if (book !== undefined) kind = lexicons.has(book) ? 'explain' : 'example';
+    if (kind === 'example' && examples.length && book === undefined) examples[examples.length - 1] += s;
+    else (kind === 'explain' ? explain : examples).push(s);
+  }
+  let text = explain.join('').replace(/^又[，,]?/, '').trim();
+  if (!text && examples.length) text = examples.shift()!.replace(/^又[，,]?/, '');
+  if (!text) return undefined;
+  return { type: SenseType.kangxi, explain: text, ...(examples.length ? { examples } : {}) };
+}
+
+function plain(body: string): string {
+  return body
+    .replace(/<note[^>]*\/>/g, '')
+    .replace(/<pb[^>]*\/>/g, '')
+    .replace(/&kxr-[^;]*;/g, '〓')
+    .replace(/<(?!ph\/|d\/|dd\/)[^>]*>/g, '')
+    .replace(/\s+/g, '');
+}
+
+export function readKangxi(dir: string): MaterialIndex {
+  const out: MaterialIndex = new Map();
+  const files = readdirSync(dir)
+    .filter((f) => f.endsWith('.xml'))
+    .sort();
+  for (const f of files) {
+    const text = readFileSync(join(dir, f), 'utf8');
+    const re = /<wh[^>]*unicode="([0-9A-Fa-f]+)"[^>]*>[^<]*<\/wh>([\s\S]*?)(?=<wh |$)/g;
+    for (let m = re.exec(text); m; m = re.exec(text)) {
+      const code = parseInt(m[1], 16);
+      if (code < 0x2e80) continue;
+      const head = String.fromCodePoint(code);
+      const body = /<t>([\s\S]*?)<\/t>/.exec(m[2])?.[1];
+      if (!body) continue;
+      for (const paragraph of plain(body).split(/<ph\/>|<d\/>|<dd\/>/)) {
+        const sense = paragraph.trim() ? kangxiSense(paragraph) : undefined;
+        if (sense) push(out, head, { sense });
+      }
+    }
+  }
+  return out;
+}

@@ -1,0 +1,21 @@
+// Classical material for one headword, before it is placed into the blocks of an entry.
+import type { Sense } from './entry.js';
+
+/** A reading as a classical source gives it: toneless pinyin candidates and the allowed tones. */
+export interface Reading {
+  bare: Set<string>;
+  tones: number[];
+}
+
+export interface Material {
+  reading?: Reading;
+  sense: Sense;
+}
+
+export type MaterialIndex = Map<string, Material[]>;
+
+export function push<K, V>(map: Map<K, V[]>, key: K, value: V): void {
+  const list = map.get(key);
+  if (list) list.push(value);
+  else map.set(key, [value]);
+}

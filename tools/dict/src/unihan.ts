@@ -1,0 +1,130 @@
+// Reads the Unihan fields the dictionary uses: readings, radical, strokes, variants and the English
+// gloss, from the bzip2 files as Debian's unicode-data ships them.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+export interface UnihanChar {
+  char: string;
+  standard: boolean; // listed in 通用规范汉字表 (kTGHZ2013)
+  readings: string[]; // marked pinyin, primary reading first
+  radical?: string;
+  strokes?: number;
+  traditional: string[]; // kTraditionalVariant other than the character itself
+  simplified: string[];
+  variants: string[]; // all variant forms, in a stable order, without the character itself
+  equivalents: string[]; // semantic and z-variants (same word, other shape), without the character itself
+  definition?: string; // kDefinition (English)
+}
+
+const fields = new Set([
+  'kTGHZ2013',
+  'kXHC1983',
+  'kHanyuPinyin',
+  'kMandarin',
+  'kDefinition',
+  'kRSUnicode',
+  'kTotalStrokes',
+  'kTraditionalVariant',
+  'kSimplifiedVariant',
+  'kSemanticVariant',
+  'kZVariant',
+]);
+
+/** The folder holding the Unihan files: Debian's unicode-data, else the sources folder's copy. */
+export function findUnihanDir(sourcesDir?: string): string {
+  const candidates = ['/usr/share/unicode'];
+  if (sourcesDir) candidates.push(join(sourcesDir, 'unihan'));
+  for (const dir of candidates) {
+    if (existsSync(join(dir, 'Unihan_Readings.txt.bz2')) && existsSync(join(dir, 'CJKRadicals.txt'))) return dir;
+  }
+  throw new Error(`Unihan files not found in ${candidates.join(' or ')} (install the Debian package unicode-data)`);
+}
+
+export const unihanFiles = [
+  'Unihan_Readings.txt.bz2',
+  'Unihan_Variants.txt.bz2',
+  'Unihan_IRGSources.txt.bz2',
+  'CJKRadicals.txt',
+];
+
+function bzcat(path: string): string {
+  return execFileSync('bzcat', [path], { maxBuffer: 1 << 30, encoding: 'utf8' });
+}
+
+const fromCode = (u: string) => String.fromCodePoint(parseInt(u.slice(2), 16));
+const codesIn = (value: string) => (value.match(/U\+[0-9A-F]+/g) ?? []).map(fromCode);
+const uniq = <T>(xs: T[]) => [...new Set(xs)];
+
+export function readUnihan(dir: string): Map<string, UnihanChar> {
+  const raw = new Map<string, Map<string, string>>();
+  for (const file of unihanFiles.slice(0, 3)) {
+    for (const line of bzcat(join(dir, file)).split('\n')) {
+      if (!line.startsWith('U+')) continue;
+      const [code, field, value] = line.split('\t');
+      if (!fields.has(field)) continue;
+      const ch = fromCode(code);
+      let m = raw.get(ch);
+      if (!m) raw.set(ch, (m = new Map()));
+      m.set(field, value);
+    }
+  }
+  const radicals = new Map<string, string>();
+  for (const line of readFileSync(join(dir, 'CJKRadicals.txt'), 'utf8').split('\n')) {
+    const m = /^(\d+'*);\s*[0-9A-F]+;\s*([0-9A-F]+)/.exec(line);
+    if (m) radicals.set(m[1], String.fromCodePoint(parseInt(m[2], 16)));
+  }
+
+  const out = new Map<string, UnihanChar>();
+  for (const [char, m] of raw) {
+    const readings = readingsOf(m);
+    const standard = m.has('kTGHZ2013');
+    if (!readings.length && !standard) continue;
+    const rs = m.get('kRSUnicode')?.split(' ')[0];
+    const strokes = Number(m.get('kTotalStrokes')?.split(' ')[0]);
+    const traditional = uniq(codesIn(m.get('kTraditionalVariant') ?? '')).filter((c) => c !== char);
+    const simplified = uniq(codesIn(m.get('kSimplifiedVariant') ?? '')).filter((c) => c !== char);
+    const variants = uniq([
+      ...traditional,
+      ...simplified,
+      ...codesIn(m.get('kSemanticVariant') ?? ''),
+      ...codesIn(m.get('kZVariant') ?? ''),
+    ]).filter((c) => c !== char);
+    out.set(char, {
+      char,
+      standard,
+      readings,
+      radical: rs ? radicals.get(rs.split('.')[0]) : undefined,
+      strokes: Number.isFinite(strokes) && strokes > 0 ? strokes : undefined,
+      traditional,
+      simplified,
+      variants,
+      equivalents: uniq([...codesIn(m.get('kSemanticVariant') ?? ''), ...codesIn(m.get('kZVariant') ?? '')]).filter(
+        (c) => c !== char,
+      ),
+      definition: m.get('kDefinition'),
+    });
+  }
+  return out;
+}
+
+// kXHC1983 (现代汉语词典), else kHanyuPinyin (汉语大字典), else kMandarin; the kMandarin reading,
+// the most common one, goes first so that the first block is the reading a reader expects.
+function readingsOf(m: Map<string, string>): string[] {
+  const strip = (v: string) =>
+    v
+      .split(' ')
+      .flatMap((item) => (item.includes(':') ? item.slice(item.indexOf(':') + 1).split(',') : [item]))
+      .filter(Boolean);
+  let list: string[] = [];
+  for (const field of ['kXHC1983', 'kHanyuPinyin', 'kMandarin', 'kTGHZ2013']) {
+    const v = m.get(field);
+    if (v) {
+      list = uniq(strip(v));
+      break;
+    }
+  }
+  const primary = m.get('kMandarin')?.split(' ')[0];
+  if (primary && list.includes(primary)) list = [primary, ...list.filter((r) => r !== primary)];
+  return list;
+}

@@ -1,0 +1,71 @@
+// Writes the tables the page reads (Dictionary, Explain) and the Sources/About tables into a fresh
+// file. The file is written beside OUT and renamed over it at the end, so a failed build never
+// leaves a half-written dictionary where the app looks for one.
+import Database from 'better-sqlite3';
+import { renameSync, rmSync } from 'node:fs';
+import { type Entry, explainTexts } from './entry.js';
+import type { SourceInfo } from './sources.js';
+
+export interface Row {
+  character: string;
+  entry: Entry;
+}
+
+const schema = `
+CREATE TABLE Dictionary (id INTEGER PRIMARY KEY, character TEXT NOT NULL, json TEXT);
+CREATE TABLE Explain (dictionary_id INTEGER NOT NULL REFERENCES Dictionary (id), explain TEXT NOT NULL);
+CREATE TABLE Sources (name TEXT PRIMARY KEY, version TEXT NOT NULL, licence TEXT NOT NULL,
+                      origin TEXT NOT NULL, gives TEXT NOT NULL, used INTEGER NOT NULL);
+CREATE TABLE About (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+`;
+
+/** Writes every row and returns the number of Explain rows. */
+export function writeDatabase(out: string, rows: Row[], sources: SourceInfo[], used: Set<string>): number {
+  const tmp = `${out}.tmp`;
+  rmSync(tmp, { force: true });
+  const db = new Database(tmp);
+  let explains = 0;
+  try {
+    db.pragma('journal_mode = OFF');
+    db.pragma('synchronous = OFF');
+    db.exec(schema);
+    const insertEntry = db.prepare('INSERT INTO Dictionary (id, character, json) VALUES (?, ?, ?)');
+    const insertExplain = db.prepare('INSERT INTO Explain (dictionary_id, explain) VALUES (?, ?)');
+    const insertSource = db.prepare('INSERT INTO Sources VALUES (?, ?, ?, ?, ?, ?)');
+    const insertAbout = db.prepare('INSERT INTO About VALUES (?, ?)');
+    db.transaction(() => {
+      rows.forEach((row, i) => {
+        const id = i + 1;
+        insertEntry.run(id, row.character, JSON.stringify(row.entry));
+        for (const text of explainTexts(row.entry)) {
+          insertExplain.run(id, text);
+          explains++;
+        }
+      });
+      for (const s of sources)
+        insertSource.run(s.name, s.version, s.licence, s.origin, s.gives, used.has(s.name) ? 1 : 0);
+      const about: [string, string][] = [
+        ['title', '青简文典 dictionary data'],
+        ['builder', 'tools/dict'],
+        [
+          'licence',
+          'Contains CC-CEDICT (CC BY-SA 4.0, MDBG): this database is Adapted Material under CC BY-SA 4.0. ' +
+            'Built with the optional 學生字典, 康熙字典 or IDS data it is also covered by their GPL terms; ' +
+            'see the Sources table.',
+        ],
+        ['entries', String(rows.length)],
+        ['explains', String(explains)],
+      ];
+      for (const [k, v] of about) insertAbout.run(k, v);
+    })();
+    db.exec('CREATE INDEX Dictionary_character ON Dictionary (character)');
+    db.exec('CREATE INDEX Explain_dictionary_id ON Explain (dictionary_id)');
+    db.close();
+  } catch (e) {
+    if (db.open) db.close();
+    rmSync(tmp, { force: true });
+    throw e;
+  }
+  renameSync(tmp, out);
+  return explains;
+}

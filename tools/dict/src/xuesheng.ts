@@ -1,0 +1,66 @@
+// 學生字典 (xuesheng-zidian/xszd.txt): "**字" heads, "-反切(Wade-Giles)聲" readings, "--" senses.
+// Quotations "（孟子）「…」" become examples; "與X同" / "詳「X」" give the entry's cross-reference.
+import { readFileSync } from 'node:fs';
+import { SenseType, type Sense } from './entry.js';
+import { type MaterialIndex, type Reading, push } from './material.js';
+import { tonesOfClass, wadeGilesCandidates } from './pinyin.js';
+
+export interface XueshengData {
+  senses: MaterialIndex;
+  links: Map<string, string>; // headword → the character it refers to
+}
+
+function readingOf(line: string): Reading | undefined {
+  const wg = /\(([^)]+)\)/.exec(line)?.[1];
+  const cls = /([平上去入])聲/.exec(line)?.[1] ?? '';
+  if (!wg && !cls) return undefined;
+  return { bare: wg ? wadeGilesCandidates(wg) : new Set(), tones: tonesOfClass(cls) };
+}
+
+const isReadingLine = (text: string) => /切|^音|^讀[如若]/.test(text) && !/^［/.test(text);
+
+/** One sense: quotations moved to examples as "《書》：…". */
+export function xueshengSense(text: string): Sense {
+  const examples: string[] = [];
+  let explain = text.replace(/（([^（）]{1,10})）「([^」]+)」/g, (_, book: string, q: string) => {
+    examples.push(`《${book}》：${q}`);
+    return '';
+  });
+  explain = explain.replace(/(^|[。；])（([^（）]{1,10})）([^（）「」。]{2,})。/g, (all, lead: string, book: string, q: string) => {
+    examples.push(`《${book}》：${q}。`);
+    return lead;
+  });
+  explain = explain.trim() || text;
+  return { type: SenseType.xuesheng, explain, ...(examples.length ? { examples } : {}) };
+}
+
+export function readXuesheng(path: string): XueshengData {
+  const senses: MaterialIndex = new Map();
+  const links = new Map<string, string>();
+  let head: string | undefined;
+  let reading: Reading | undefined;
+  for (const raw of readFileSync(path, 'utf8').split('\n')) {
+    const line = raw.trim();
+    const h = /^\*\*\*?(.+)$/.exec(line);
+    if (h) {
+      head = [...h[1]].length === 1 ? h[1] : undefined;
+      reading = undefined;
+      continue;
+    }
+    if (!head || line.startsWith('*')) continue;
+    let text: string;
+    if (line.startsWith('--')) text = line.slice(2).trim();
+    else if (line.startsWith('-')) {
+      text = line.slice(1).trim();
+      if (isReadingLine(text)) {
+        reading = readingOf(text);
+        continue;
+      }
+    } else continue;
+    if (!text) continue;
+    push(senses, head, { reading, sense: xueshengSense(text) });
+    const ref = /詳「(.)」/.exec(text)?.[1] ?? /^與(.)同/.exec(text)?.[1];
+    if (ref && ref !== head && !links.has(head)) links.set(head, ref);
+  }
+  return { senses, links };
+}
