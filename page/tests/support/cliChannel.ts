@@ -1,7 +1,7 @@
 // Node side of the page tests' host channel: one `yanhai-cli invoke` process that answers wire
 // messages exactly as the app's host does, over a fixture dictionary.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
@@ -10,9 +10,10 @@ const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 const fixtureSql = join(repoRoot, 'page/tests/fixtures/dict.sql');
 export const defaultCli = join(repoRoot, 'build/bin/yanhai-cli');
 
-/** Creates dir/dict.db from the fixture dictionary and returns its path. */
+/** Creates dir/dict.db afresh from the fixture dictionary and returns its path. */
 export function makeFixtureDb(dir: string): string {
   const path = join(dir, 'dict.db');
+  rmSync(path, { force: true });
   execFileSync('sqlite3', [path], {
     input: readFileSync(fixtureSql),
     stdio: ['pipe', 'ignore', 'pipe'],
