@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <nlohmann/json.hpp>
+
 namespace yanhai::gtk {
 namespace {
 
@@ -68,16 +70,17 @@ void FileDrop::on_data(GtkWidget* widget, GdkDragContext* drag, int, int, GtkSel
 }
 
 void FileDrop::report(WebKitWebView* view, const std::vector<std::string>& paths) {
-  // Paths travel as arguments, never spliced into script text.
-  GVariantBuilder list;
-  g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
-  for (const std::string& path : paths) g_variant_builder_add(&list, "s", path.c_str());
+  // The paths travel as one JSON argument, never spliced into script text. File names need not
+  // be UTF-8; bytes that are not become U+FFFD.
+  std::string json = nlohmann::json(paths).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace);
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "paths", g_variant_builder_end(&list));
+  g_variant_builder_add(&args, "{sv}", "json", g_variant_new_string(json.c_str()));
   webkit_web_view_call_async_javascript_function(
-      view, "window.dispatchEvent(new CustomEvent('file-drop', { detail: { paths } }));", -1,
-      g_variant_builder_end(&args), nullptr, nullptr, nullptr,
+      view,
+      "window.dispatchEvent(new CustomEvent('file-drop', { detail: { paths: JSON.parse(json) } }));",
+      -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(

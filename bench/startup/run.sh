@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Start-up and memory of the app against WebKitGTK's own MiniBrowser, measured in the same run
+# under Xvfb: time from launch to the page's first rendered frame, and the resident memory of
+# the whole process tree (UI, web and network processes) after the page has loaded.
+# Median of RUNS runs each (default 5). Prints figures and ratios; never fails on speed.
+#   bench/startup/run.sh [APP_BINARY]     (default build/bin/yanhai)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+app=${1:-$root/build/bin/yanhai}
+runs=${RUNS:-5}
+settle_ms=${SETTLE_MS:-3000}
+minibrowser=/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser
+[ -x "$app" ] || { echo "startup bench: $app is not built" >&2; exit 1; }
+[ -x "$minibrowser" ] || { echo "startup bench: $minibrowser is missing (package libwebkit2gtk-4.1-0)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/yanhai-startup.XXXXXX)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+g++ -std=c++20 -O2 -o "$work/frame_probe" "$root/bench/startup/frame_probe.cpp" $(pkg-config --cflags --libs x11)
+
+# The app reads ./dict.db: the full dictionary when it is built, else the test fixture.
+if [ -f "$root/build/dict.db" ]; then
+  cp "$root/build/dict.db" "$work/dict.db"
+else
+  sqlite3 "$work/dict.db" <"$root/page/tests/fixtures/dict.sql"
+fi
+cat >"$work/trivial.html" <<'HTML'
+<!doctype html><html><head><meta charset="utf-8"><title>trivial</title></head>
+<body style="margin:0;background:#0c2238;color:#fff"><h1 style="margin:200px">trivial page</h1></body></html>
+HTML
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+cd "$work"
+
+declare -A command=(
+  [yanhai]="$app"
+  [MiniBrowser]="$minibrowser file://$work/trivial.html"
+)
+declare -A reference startup rss pss
+for name in yanhai MiniBrowser; do
+  # shellcheck disable=SC2086
+  reference[$name]=$("$work/frame_probe" reference 4000 -- ${command[$name]} 2>/dev/null)
+done
+for ((i = 0; i < runs; i++)); do
+  for name in yanhai MiniBrowser; do
+    # shellcheck disable=SC2086
+    line=$("$work/frame_probe" measure ${reference[$name]} "$settle_ms" -- ${command[$name]} 2>/dev/null)
+    startup[$name]+="$(sed -E 's/.*startup_ms=([0-9.]+).*/\1/' <<<"$line") "
+    rss[$name]+="$(sed -E 's/.*rss_kib=([0-9]+).*/\1/' <<<"$line") "
+    pss[$name]+="$(sed -E 's/.*pss_kib=([0-9]+).*/\1/' <<<"$line") "
+  done
+done
+
+div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%f", a / b }'; }
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+printf '%-12s %14s %14s %14s\n' "" "startup (ms)" "RSS (MiB)" "PSS (MiB)"
+for name in yanhai MiniBrowser; do
+  s=$(median "${startup[$name]}")
+  r=$(median "${rss[$name]}")
+  p=$(median "${pss[$name]}")
+  printf '%-12s %14.1f %14.1f %14.1f\n' "$name" "$s" "$(div "$r" 1024)" "$(div "$p" 1024)"
+  eval "m_s_$name=$s m_r_$name=$r m_p_$name=$p"
+done
+printf '%-12s %14.2f %14.2f %14.2f\n' "ratio" "$(div "$m_s_yanhai" "$m_s_MiniBrowser")" \
+  "$(div "$m_r_yanhai" "$m_r_MiniBrowser")" "$(div "$m_p_yanhai" "$m_p_MiniBrowser")"
+echo "(median of $runs runs; all runs: yanhai startup ms ${startup[yanhai]}; MiniBrowser ${startup[MiniBrowser]})"
