@@ -47,28 +47,39 @@ CommandRouter::CommandRouter() : pool_(worker_count()) {}
 CommandRouter::~CommandRouter() { shutdown(); }
 
 void CommandRouter::dispatch(std::string_view wire_message, ReplySink sink) {
+  // JSON text never holds a raw NUL, but the parser would take one for the end of the input and
+  // silently drop whatever follows it.
+  if (const auto nul = wire_message.find('\0'); nul != std::string_view::npos) {
+    return send_unaddressed(sink, "invalid message: a NUL byte at offset " + std::to_string(nul));
+  }
+  nlohmann::json message;
+  try {
+    message = nlohmann::json::parse(wire_message);
+  } catch (const nlohmann::json::exception& e) {  // syntax, and numbers out of range ("1e999")
+    return send_unaddressed(sink, "invalid message: " + without_exception_prefix(e.what()));
+  } catch (const std::exception& e) {
+    return send_unaddressed(sink, "invalid message: " + without_exception_prefix(e.what()));
+  }
+  if (!message.is_object()) return send_unaddressed(sink, "invalid message: not a JSON object");
+  const auto callback = message.find("callback");
+  const auto error = message.find("error");
+  if (callback == message.end() || error == message.end() || !is_reply_id(*callback) ||
+      !is_reply_id(*error)) {
+    return send_unaddressed(
+        sink, "invalid message: `callback` and `error` must be integer reply identifiers");
+  }
+
   std::shared_ptr<Call> call;
   try {
-    auto message = nlohmann::json::parse(wire_message);
-    if (!message.is_object()) return send_unaddressed(sink, "invalid message: not a JSON object");
-    const auto callback = message.find("callback");
-    const auto error = message.find("error");
-    if (callback == message.end() || error == message.end() || !is_reply_id(*callback) ||
-        !is_reply_id(*error)) {
-      return send_unaddressed(
-          sink, "invalid message: `callback` and `error` must be integer reply identifiers");
-    }
     auto callback_id = *callback;
     auto error_id = *error;
     const auto cmd = message.find("cmd");
-    std::string name = cmd != message.end() && cmd->is_string() ? cmd->get<std::string>() : "";
     const bool has_name = cmd != message.end() && cmd->is_string();
+    const std::string name = has_name ? cmd->get<std::string>() : std::string();
     call = std::make_shared<Call>(std::move(message), std::move(callback_id), std::move(error_id),
                                   std::move(sink));
     if (!has_name) return call->reject("invalid message: `cmd` must be a string");
     route(name, call);
-  } catch (const nlohmann::json::parse_error& e) {
-    send_unaddressed(sink, "invalid message: " + without_exception_prefix(e.what()));
   } catch (const std::exception& e) {
     if (call) call->reject("internal error: " + without_exception_prefix(e.what()));
   } catch (...) {

@@ -1,0 +1,157 @@
+// Overlapping calls from several threads, and shutdown while work runs. ./test runs these
+// under ThreadSanitizer as well.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "channel/CommandRouter.h"
+#include "channel/WorkerPool.h"
+#include "support/TempDir.h"
+
+namespace yanhai {
+namespace {
+
+using nlohmann::json;
+
+TEST(WorkerPool, RunsEveryTaskAndWaitsForThem) {
+  WorkerPool pool(3);
+  std::atomic<int> sum = 0;
+  for (int i = 1; i <= 100; ++i) ASSERT_TRUE(pool.submit([&sum, i] { sum += i; }));
+  pool.wait_idle();
+  EXPECT_EQ(sum, 5050);
+  EXPECT_FALSE(pool.busy());
+}
+
+TEST(WorkerPool, StopDropsQueuedTasksAndRefusesNewOnes) {
+  WorkerPool pool(1);
+  std::mutex gate;
+  std::unique_lock closed(gate);
+  std::atomic<int> ran = 0;
+  std::atomic<bool> started = false;
+  pool.submit([&] {
+    started = true;
+    std::lock_guard wait(gate);  // holds the only worker until the gate opens
+    ++ran;
+  });
+  while (!started) std::this_thread::yield();
+  for (int i = 0; i < 10; ++i) pool.submit([&] { ++ran; });
+  std::thread stopper([&] { pool.stop(); });
+  // The queued ten are dropped before the running one can finish.
+  while (pool.submit([] {})) std::this_thread::yield();
+  closed.unlock();
+  stopper.join();
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(pool.submit([&] { ++ran; }));
+}
+
+class Replies {
+ public:
+  ReplySink sink() {
+    return [this](std::string reply) {
+      std::lock_guard lock(mutex_);
+      replies_.push_back(std::move(reply));
+    };
+  }
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex_);
+    return std::move(replies_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> replies_;
+};
+
+// Many threads dispatch overlapping selects on two databases, with opens and greets between
+// them: every call is answered exactly once, on its own identifier, with its own payload.
+TEST(RouterConcurrency, OverlappingCallsAreEachAnsweredOnceWithTheirOwnPayload) {
+  test::TempDir dir;
+  test::WorkingDirectory cwd(dir.path());
+  CommandRouter router;
+  Replies replies;
+  for (const char* path : {"./a.db", "./b.db"}) {
+    router.dispatch(json{{"cmd", "plugin:sqlite|open"}, {"callback", 0}, {"error", 0}, {"path", path}}
+                        .dump(),
+                    replies.sink());
+  }
+  router.wait_idle();
+  ASSERT_EQ(replies.take().size(), 2u);
+
+  constexpr int kThreads = 6;
+  constexpr int kCalls = 150;
+  std::vector<std::jthread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCalls; ++i) {
+        const int n = t * kCalls + i;
+        json message = {{"callback", 2 * n + 100}, {"error", 2 * n + 101}};
+        if (i % 10 == 0) {
+          message.update({{"cmd", "greet"}, {"name", std::to_string(n)}});
+        } else if (i % 10 == 1) {
+          message.update({{"cmd", "plugin:sqlite|open"}, {"path", n % 2 ? "./a.db" : "./b.db"}});
+        } else {
+          message.update({{"cmd", "plugin:sqlite|select"},
+                          {"path", n % 2 ? "./a.db" : "./b.db"},
+                          {"sql", "select ? as n, ? as t"},
+                          {"values", {n, std::string(n % 50, 'x')}}});
+        }
+        router.dispatch(message.dump(), replies.sink());
+      }
+    });
+  }
+  threads.clear();
+  router.wait_idle();
+
+  std::map<long, json> by_id;
+  for (const auto& text : replies.take()) {
+    const auto reply = json::parse(text);
+    EXPECT_TRUE(by_id.emplace(reply["id"].get<long>(), reply).second) << "answered twice: " << text;
+  }
+  ASSERT_EQ(by_id.size(), static_cast<std::size_t>(kThreads * kCalls));
+  for (int n = 0; n < kThreads * kCalls; ++n) {
+    const auto it = by_id.find(2 * n + 100);
+    ASSERT_NE(it, by_id.end()) << "no success reply for call " << n;
+    const json& payload = it->second["payload"];
+    if (n % kCalls % 10 == 0) {
+      EXPECT_NE(payload.get<std::string>().find(std::to_string(n)), std::string::npos);
+    } else if (n % kCalls % 10 == 1) {
+      EXPECT_EQ(payload, nullptr);
+    } else {
+      EXPECT_EQ(payload, json::parse("[{\"n\":" + std::to_string(n) + ",\"t\":\"" +
+                                     std::string(n % 50, 'x') + "\"}]"));
+    }
+  }
+}
+
+// Shutdown interrupts a query that would never end on its own, and its reply is dropped.
+TEST(RouterConcurrency, ShutdownInterruptsRunningWorkAndDropsItsReply) {
+  test::TempDir dir;
+  test::WorkingDirectory cwd(dir.path());
+  Replies replies;
+  CommandRouter router;
+  router.dispatch(R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":":memory:"})",
+                  replies.sink());
+  router.wait_idle();
+  ASSERT_EQ(replies.take().size(), 1u);
+
+  const std::string endless =
+      R"({"cmd":"plugin:sqlite|select","callback":3,"error":4,"path":":memory:",)"
+      R"("sql":"with recursive c(x) as (select 1 union all select x + 1 from c) )"
+      R"(select count(*) as n from c","values":[]})";
+  router.dispatch(endless, replies.sink());
+  router.dispatch(endless, replies.sink());  // waits behind the first; must not answer either
+  // Not a timing check: either way no reply may come, but this lets the first query start, so
+  // that the interrupt is what ends it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  router.shutdown();  // returns only once the workers have stopped
+  EXPECT_TRUE(replies.take().empty());
+}
+
+}  // namespace
+}  // namespace yanhai

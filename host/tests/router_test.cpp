@@ -1,0 +1,203 @@
+#include "channel/CommandRouter.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace yanhai {
+namespace {
+
+using nlohmann::json;
+using namespace std::string_literals;
+
+class Router : public testing::Test {
+ protected:
+  // Dispatches `wire` and returns its one reply, parsed, once the command has completed.
+  json call(std::string_view wire) {
+    std::vector<std::string> replies;
+    std::mutex mutex;
+    router_.dispatch(wire, [&](std::string reply) {
+      std::lock_guard lock(mutex);
+      replies.push_back(std::move(reply));
+    });
+    router_.wait_idle();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(replies.size(), 1u) << wire;
+    return replies.empty() ? json() : json::parse(replies.front());
+  }
+
+  // A wire message for `cmd` with the reply identifiers 1 (result) and 2 (error).
+  static std::string wire(const std::string& cmd, json args = json::object()) {
+    args["cmd"] = cmd;
+    args["callback"] = 1;
+    args["error"] = 2;
+    return args.dump();
+  }
+
+  static json failure(const std::string& text) { return {{"id", 2}, {"ok", false}, {"payload", text}}; }
+  static json success(json payload) { return {{"id", 1}, {"ok", true}, {"payload", payload}}; }
+
+  test::TempDir dir_;
+  test::WorkingDirectory cwd_{dir_.path()};
+  CommandRouter router_;
+};
+
+TEST_F(Router, GreetAnswersWithTheNameOnTheCallersThreadBeforeReturning) {
+  std::vector<std::string> replies;
+  std::thread::id replied_on;
+  router_.dispatch(wire("greet", {{"name", "李白 \"x\""}}), [&](std::string reply) {
+    replied_on = std::this_thread::get_id();
+    replies.push_back(std::move(reply));
+  });
+  ASSERT_EQ(replies.size(), 1u);  // no wait_idle: synchronous
+  EXPECT_EQ(replied_on, std::this_thread::get_id());
+  const auto reply = json::parse(replies[0]);
+  EXPECT_EQ(reply["id"], 1);
+  EXPECT_EQ(reply["ok"], true);
+  EXPECT_NE(reply["payload"].get<std::string>().find("李白 \"x\""), std::string::npos);
+}
+
+TEST_F(Router, BridgeCommandsAnswerFromAWorkerThread) {
+  std::thread::id replied_on;
+  std::string reply;
+  router_.dispatch(wire("plugin:sqlite|open", {{"path", ":memory:"}}), [&](std::string r) {
+    replied_on = std::this_thread::get_id();
+    reply = std::move(r);
+  });
+  router_.wait_idle();
+  EXPECT_EQ(reply, R"({"id":1,"ok":true,"payload":null})");
+  EXPECT_NE(replied_on, std::this_thread::get_id());
+}
+
+struct RouteCase {
+  const char* what;
+  std::string wire;
+  json reply;
+};
+
+TEST_F(Router, RoutesByNameAndRefusesWhatItCannotRun) {
+  const std::vector<RouteCase> cases = {
+      {"unknown host command", wire("nope"), failure("command nope not found")},
+      {"plugin name is not a host command", wire("sqlite|open", {{"path", "x"}}),
+       failure("command sqlite|open not found")},
+      {"unknown plugin", wire("plugin:fs|read"), failure("plugin fs not found")},
+      {"unknown bridge command", wire("plugin:sqlite|drop"), failure("command drop not found")},
+      {"no bridge command", wire("plugin:sqlite"), failure("command  not found")},
+      {"every plugin: removed", wire("plugin:sqlite|plugin:open", {{"path", ":memory:"}}),
+       success(nullptr)},
+      {"pieces after the second ignored", wire("plugin:sqlite|open|x", {{"path", ":memory:"}}),
+       success(nullptr)},
+      {"greet without name", wire("greet"),
+       failure("invalid args `name` for command `greet`: missing required argument")},
+      {"greet with a number", wire("greet", {{"name", 5}}),
+       failure("invalid args `name` for command `greet`: expected a string, found an integer")},
+      {"open without path", wire("plugin:sqlite|open"),
+       failure("invalid args `path` for command `open`: missing required argument")},
+      {"path null", wire("plugin:sqlite|close", {{"path", nullptr}}),
+       failure("invalid args `path` for command `close`: expected a string, found null")},
+      {"sql an array", wire("plugin:sqlite|execute", {{"path", "x"}, {"sql", json::array()}}),
+       failure("invalid args `sql` for command `execute`: expected a string, found an array")},
+      {"values missing", wire("plugin:sqlite|select", {{"path", "x"}, {"sql", "select 1"}}),
+       failure("invalid args `values` for command `select`: missing required argument")},
+      {"values an object",
+       wire("plugin:sqlite|execute2", {{"path", "x"}, {"sql", "select 1"}, {"values", json::object()}}),
+       failure("invalid args `values` for command `execute2`: expected an array, found an object")},
+      {"values a string",
+       wire("plugin:sqlite|select", {{"path", "x"}, {"sql", "s"}, {"values", "[]"}}),
+       failure("invalid args `values` for command `select`: expected an array, found a string")},
+      {"first bad argument reported", wire("plugin:sqlite|select", {{"sql", 1.5}}),
+       failure("invalid args `path` for command `select`: missing required argument")},
+      {"float sql", wire("plugin:sqlite|execute", {{"path", "x"}, {"sql", 1.5}}),
+       failure("invalid args `sql` for command `execute`: expected a string, found a "
+               "floating-point number")},
+      {"bool path", wire("plugin:sqlite|open", {{"path", true}}),
+       failure("invalid args `path` for command `open`: expected a string, found a boolean")},
+      {"cmd missing", R"({"callback":1,"error":2})",
+       failure("invalid message: `cmd` must be a string")},
+      {"bridge failure on the error id", wire("plugin:sqlite|close", {{"path", "./x.db"}}),
+       failure("database ./x.db not opened")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(call(c.wire), c.reply);
+  }
+}
+
+TEST_F(Router, ReplyIdentifiersAreEchoedExactly) {
+  EXPECT_EQ(call(R"({"cmd":"greet","callback":18446744073709551615,"error":-3,"name":"a"})")["id"],
+            json::parse("18446744073709551615"));
+  EXPECT_EQ(call(R"({"cmd":"greet","callback":1,"error":-3})")["id"], -3);
+}
+
+// Bad input of any kind gets one clear error reply with a null id, and the router goes on.
+TEST_F(Router, MalformedMessagesGetAnUnaddressedReply) {
+  const std::string deep(100000, '[');
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"garbage", "garbage"},
+      {"empty", ""},
+      {"array", "[1,2]"},
+      {"string", "\"x\""},
+      {"raw NUL inside", "{\"cmd\":\"gr\0eet\",\"callback\":1,\"error\":2}"s},
+      {"NUL after", "{\"cmd\":\"greet\",\"callback\":1,\"error\":2,\"name\":\"a\"}\0"s},
+      {"invalid UTF-8", "{\"cmd\":\"greet\",\"callback\":1,\"error\":2,\"name\":\"\xff\"}"},
+      {"number out of range", R"({"cmd":"greet","callback":1e999,"error":2})"},
+      {"huge integer id", R"({"cmd":"greet","callback":99999999999999999999999,"error":2})"},
+      {"fraction id", R"({"cmd":"greet","callback":1.5,"error":2})"},
+      {"string id", R"({"cmd":"greet","callback":"1","error":2})"},
+      {"no error id", R"({"cmd":"greet","callback":1})"},
+      {"unclosed deep nesting", deep},
+      {"truncated", R"({"cmd":"greet","callback":1,)"},
+  };
+  for (const auto& [what, message] : cases) {
+    SCOPED_TRACE(what);
+    const json reply = call(message);
+    EXPECT_EQ(reply["id"], nullptr);
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_TRUE(reply["payload"].get<std::string>().starts_with("invalid message: "))
+        << reply.dump();
+  }
+  EXPECT_EQ(call(wire("greet", {{"name", "still here"}}))["ok"], true);
+}
+
+TEST_F(Router, DeeplyNestedValuesBindNothingAndTheCommandRuns) {
+  ASSERT_EQ(call(wire("plugin:sqlite|open", {{"path", "./d.db"}})), success(nullptr));
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string message = R"({"cmd":"plugin:sqlite|select","callback":1,"error":2,)"
+                              R"("path":"./d.db","sql":"select ? as v","values":[)" +
+                              deep + "]}";
+  EXPECT_EQ(call(message), success(json::parse(R"([{"v":null}])")));
+}
+
+TEST_F(Router, BridgeRoundTripThroughTheChannel) {
+  ASSERT_EQ(call(wire("plugin:sqlite|open", {{"path", "./dict.db"}})), success(nullptr));
+  ASSERT_EQ(call(wire("plugin:sqlite|execute",
+                      {{"path", "./dict.db"}, {"sql", "create table t(x); insert into t values (1)"}})),
+            success(nullptr));
+  EXPECT_EQ(call(wire("plugin:sqlite|execute2", {{"path", "./dict.db"},
+                                                 {"sql", "insert into t values (?)"},
+                                                 {"values", json::parse("[[2],[3]]")}})),
+            success(nullptr));
+  EXPECT_EQ(call(wire("plugin:sqlite|select", {{"path", "./dict.db"},
+                                               {"sql", "select x from t where x > ? order by x"},
+                                               {"values", json::array({1})}})),
+            success(json::parse(R"([{"x":2},{"x":3}])")));
+  EXPECT_EQ(call(wire("plugin:sqlite|close", {{"path", "./dict.db"}})), success(nullptr));
+  EXPECT_EQ(call(wire("plugin:sqlite|select",
+                      {{"path", "./dict.db"}, {"sql", "select 1"}, {"values", json::array()}})),
+            failure("database ./dict.db not opened"));
+}
+
+TEST_F(Router, CommandsAfterShutdownAreRefused) {
+  router_.shutdown();
+  EXPECT_EQ(call(wire("plugin:sqlite|open", {{"path", ":memory:"}})),
+            failure("the host is shutting down"));
+  EXPECT_EQ(call(wire("greet", {{"name", "x"}}))["ok"], true);
+}
+
+}  // namespace
+}  // namespace yanhai

@@ -1,0 +1,59 @@
+#include "text/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace yanhai {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+struct RepairCase {
+  const char* what;
+  std::string input;
+  std::string expected;
+};
+
+void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.what; }
+
+class Utf8Repair : public testing::TestWithParam<RepairCase> {};
+
+TEST_P(Utf8Repair, ReplacesEachMaximalInvalidSubpart) {
+  EXPECT_EQ(to_valid_utf8(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Repair,
+    testing::Values(
+        RepairCase{"ascii", "abc", "abc"},
+        RepairCase{"cjk and astral kept", "中文\xF0\x9F\x98\x80", "中文\xF0\x9F\x98\x80"},
+        RepairCase{"nul kept", "a\0b"s, "a\0b"s},
+        RepairCase{"truncated at end is one", "a\xE4\xB8", "a" + kFffd},
+        RepairCase{"truncated before ascii is one", "\xE4\xB8z", kFffd + "z"},
+        RepairCase{"lone continuation", "\x80", kFffd},
+        RepairCase{"overlong two bytes", "\xC0\x80", kFffd + kFffd},
+        RepairCase{"overlong three bytes", "\xE0\x80\x80", kFffd + kFffd + kFffd},
+        RepairCase{"surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+        RepairCase{"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+        RepairCase{"invalid lead", "\xFF", kFffd},
+        // The Unicode standard's own example of maximal subparts.
+        RepairCase{"standard example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+                   "a" + kFffd + kFffd + kFffd + "b" + kFffd + "c" + kFffd + kFffd + "d"}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';
+      return name;
+    });
+
+TEST(Utf8, JsonStringEscapesControlsQuotesAndRepairs) {
+  std::string out;
+  append_json_string(out, "q\"b\\n\n\t\x01\0中\xFF"s);
+  EXPECT_EQ(out, "\"q\\\"b\\\\n\\n\\t\\u0001\\u0000中" + kFffd + "\"");
+}
+
+}  // namespace
+}  // namespace yanhai
