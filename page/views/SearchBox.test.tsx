@@ -117,6 +117,18 @@ describe('SearchBox keys and picking', () => {
     expect(field).toHaveAttribute('aria-activedescendant', screen.getAllByRole('option')[0].id);
   });
 
+  it('draws only the rows in view of a long list and scrolls the highlighted one in', async () => {
+    const { user } = await typed('%');
+    const total = Number(screen.getAllByRole('option')[0].getAttribute('aria-setsize'));
+    expect(total).toBe(29); // every headword of the fixture
+    expect(screen.getAllByRole('option').length).toBeLessThan(total);
+    expect(screen.getByRole('listbox')).toHaveStyle({ height: '256px' });
+    await user.keyboard('{ArrowUp}');
+    const last = screen.getByRole('option', { selected: true });
+    expect(last).toHaveAttribute('aria-posinset', String(total));
+    expect(screen.queryByRole('option', { name: '一' })).toBeNull(); // scrolled out of view
+  });
+
   it('picks the highlighted proposal with Enter', async () => {
     const { user, field, onSearch } = await typed('行');
     await user.keyboard('{ArrowUp}{Enter}');

@@ -9,54 +9,10 @@ import {
   type CompositionEvent,
   type KeyboardEvent,
 } from 'react';
-import { List, type ListImperativeAPI, type RowComponentProps } from 'react-window';
 import { suggestHeadwords } from '../data/dictionary';
+import { ProposalList, type ProposalListHandle } from './ProposalList';
 import { useSearchBus } from './searchBus';
 import { StandardField } from './StandardField';
-
-const ROW_HEIGHT = 24;
-const MAX_LIST_HEIGHT = 256;
-
-interface ProposalRowProps {
-  options: readonly string[];
-  highlighted: number;
-  listId: string;
-  onHover: (index: number) => void;
-  onPick: (word: string) => void;
-}
-
-function ProposalRow({
-  index,
-  style,
-  options,
-  highlighted,
-  listId,
-  onHover,
-  onPick,
-}: RowComponentProps<ProposalRowProps>) {
-  const active = index === highlighted;
-  return (
-    <Box
-      id={`${listId}-${index}`}
-      role="option"
-      aria-selected={active}
-      style={style}
-      onMouseMove={() => active || onHover(index)}
-      onClick={() => onPick(options[index])}
-      sx={{
-        px: 2,
-        lineHeight: `${ROW_HEIGHT}px`,
-        whiteSpace: 'nowrap',
-        overflow: 'hidden',
-        textOverflow: 'ellipsis',
-        cursor: 'pointer',
-        bgcolor: active ? 'action.hover' : undefined,
-      }}
-    >
-      {options[index]}
-    </Box>
-  );
-}
 
 /**
  * The search field with headword proposals. It never looks anything up itself: the button and a
@@ -73,7 +29,7 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
   const lock = useRef(false);
   // Number of the newest completion request; an answer to an older one has been overtaken.
   const newest = useRef(0);
-  const listRef = useRef<ListImperativeAPI>(null);
+  const listRef = useRef<ProposalListHandle>(null);
 
   const shown = open && options.length > 0;
 
@@ -123,7 +79,7 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
 
   const highlight = (index: number) => {
     setHighlighted(index);
-    listRef.current?.scrollToRow({ index, align: 'auto' });
+    listRef.current?.scrollToRow(index);
   };
 
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
@@ -171,8 +127,6 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
     }
   };
 
-  const listHeight = Math.min(options.length * ROW_HEIGHT, MAX_LIST_HEIGHT);
-
   return (
     <Box sx={{ position: 'relative', width: 300, flexShrink: 0 }}>
       <StandardField
@@ -203,16 +157,13 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
           onMouseDown={(event) => event.preventDefault()}
           sx={{ position: 'absolute', top: '100%', left: 0, minWidth: '100%', zIndex: 'modal' }}
         >
-          <List
+          <ProposalList
+            ref={listRef}
             id={listId}
-            role="listbox"
-            listRef={listRef}
-            rowComponent={ProposalRow}
-            rowCount={options.length}
-            rowHeight={ROW_HEIGHT}
-            rowProps={{ options, highlighted, listId, onHover: setHighlighted, onPick: pick }}
-            defaultHeight={listHeight}
-            style={{ height: listHeight }}
+            options={options}
+            highlighted={highlighted}
+            onHover={setHighlighted}
+            onPick={pick}
           />
         </Paper>
       )}

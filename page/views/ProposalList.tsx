@@ -1,0 +1,94 @@
+import Box from '@mui/material/Box';
+import { useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from 'react';
+
+export const ROW_HEIGHT = 24;
+const MAX_HEIGHT = 256;
+// Rows drawn beyond each edge of the visible part, so fast scrolling shows no gaps.
+const OVERSCAN = 4;
+
+export interface ProposalListHandle {
+  /** Scrolls the least distance that shows the row whole. */
+  scrollToRow(index: number): void;
+}
+
+interface ProposalListProps {
+  id: string;
+  options: readonly string[];
+  highlighted: number;
+  onHover: (index: number) => void;
+  onPick: (word: string) => void;
+  ref?: Ref<ProposalListHandle>;
+}
+
+/**
+ * The proposals as a listbox of 24 px rows, at most 256 px high. Only the rows in view are in
+ * the document, so a one-character text that matches thousands of headwords opens at once.
+ */
+export function ProposalList({ id, options, highlighted, onHover, onPick, ref }: ProposalListProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const [scrollTop, setScrollTop] = useState(0);
+  const height = Math.min(options.length * ROW_HEIGHT, MAX_HEIGHT);
+
+  const scrollTo = (top: number) => {
+    if (box.current) box.current.scrollTop = top;
+    setScrollTop(top);
+  };
+
+  // A new list starts at its top.
+  useLayoutEffect(() => scrollTo(0), [options]);
+
+  useImperativeHandle(ref, () => ({
+    scrollToRow(index) {
+      const top = index * ROW_HEIGHT;
+      if (top < scrollTop) scrollTo(top);
+      else if (top + ROW_HEIGHT > scrollTop + height) scrollTo(top + ROW_HEIGHT - height);
+    },
+  }));
+
+  const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN);
+  const last = Math.min(options.length, Math.ceil((scrollTop + height) / ROW_HEIGHT) + OVERSCAN);
+  const rows = [];
+  for (let index = first; index < last; index++) {
+    const active = index === highlighted;
+    rows.push(
+      <Box
+        key={index}
+        id={`${id}-${index}`}
+        role="option"
+        aria-selected={active}
+        aria-posinset={index + 1}
+        aria-setsize={options.length}
+        onMouseMove={() => active || onHover(index)}
+        onClick={() => onPick(options[index])}
+        style={{ top: index * ROW_HEIGHT }}
+        sx={{
+          position: 'absolute',
+          left: 0,
+          right: 0,
+          height: ROW_HEIGHT,
+          px: 2,
+          lineHeight: `${ROW_HEIGHT}px`,
+          whiteSpace: 'nowrap',
+          overflow: 'hidden',
+          textOverflow: 'ellipsis',
+          cursor: 'pointer',
+          bgcolor: active ? 'action.hover' : undefined,
+        }}
+      >
+        {options[index]}
+      </Box>,
+    );
+  }
+
+  return (
+    <div
+      ref={box}
+      id={id}
+      role="listbox"
+      style={{ height, overflowY: 'auto', position: 'relative' }}
+      onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+    >
+      <div style={{ height: options.length * ROW_HEIGHT }}>{rows}</div>
+    </div>
+  );
+}
