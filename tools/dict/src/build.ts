@@ -200,7 +200,7 @@ export function build(options: BuildOptions): BuildSummary {
     const readings = [...u.readings];
     for (const e of english) {
       const r = markPinyin(e.pinyin.toLowerCase());
-      if (/^[a-zü\u0300-\u036fāáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜ]+$/.test(r) && !readings.includes(r)) readings.push(r);
+      if (/^[\p{L}\p{M}]+$/u.test(r) && !readings.includes(r)) readings.push(r);
     }
     const struct = radical(c)[0]?.struct || ids.get(c) || undefined;
     const header = (pronunciation: string): Header => ({

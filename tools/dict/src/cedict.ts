@@ -49,7 +49,11 @@ export function cleanSense(sense: string, script: 'traditional' | 'simplified', 
       script === 'traditional' ? t : s,
     )
     .replace(/([^\s\[\]|,;()]+)\[([A-Za-z:]+[1-5]?(?: [A-Za-z:]+[1-5]?)*)\]/g, '$1')
-    .replace(/\[([A-Za-z:]+[1-5](?: [A-Za-z:]+[1-5])*)\]/g, (_, p: string) => mark(p))
+    .replace(/\[([A-Za-z:]+[1-5](?:[ -]?[A-Za-z:]+[1-5])*)\]/g, (_, p: string) =>
+      p.replace(/[A-Za-z:]+[1-5]/g, (syllable) => mark(syllable)),
+    )
+    // Odd spellings such as "[nu : 3]" after a character are still pinyin noise.
+    .replace(/([\p{Script=Han}·，])\[[A-Za-z: ,·，-]*[1-5][A-Za-z1-5: ,·，-]*\]/gu, '$1')
     .replace(/\s+/g, ' ')
     .trim();
 }

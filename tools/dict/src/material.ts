@@ -19,3 +19,12 @@ export function push<K, V>(map: Map<K, V[]>, key: K, value: V): void {
   if (list) list.push(value);
   else map.set(key, [value]);
 }
+
+/** Source text as plain text: markup dropped, glyph descriptions the font cannot show as 〓. */
+export function plainText(text: string): string {
+  return text
+    .replace(/<[^>]*>/g, '')
+    .replace(/\+KAGE\+.*?\+\+/g, '〓')
+    .replace(/\s+/g, ' ')
+    .trim();
+}

@@ -35,7 +35,12 @@ export function markSyllable(syllable: string): string {
       }
     }
   }
-  if (at < 0) return body;
+  if (at < 0) {
+    // Syllabic m and n ("m2", "ng3") carry the mark themselves.
+    const n = lower.search(/[mn]/);
+    if (n < 0) return body;
+    return (body.slice(0, n + 1) + '\u0304\u0301\u030c\u0300'[tone - 1] + body.slice(n + 1)).normalize('NFC');
+  }
   const vowel = lower[at];
   let mark = marks[vowel][tone - 1];
   if (body[at] !== vowel) mark = mark.toUpperCase();

@@ -1,7 +1,7 @@
 // 說文解字 with 段玉裁's notes (shuowen/shuowen.jsonl): one sense per record, "《說文》：…".
 import { readFileSync } from 'node:fs';
 import { SenseType } from './entry.js';
-import { type MaterialIndex, push } from './material.js';
+import { type MaterialIndex, plainText, push } from './material.js';
 import { splitTone } from './pinyin.js';
 
 interface Record {
@@ -17,9 +17,9 @@ export function readShuowen(path: string): MaterialIndex {
     if (!line.trim()) continue;
     const r = JSON.parse(line) as Record;
     const head = r.wordhead?.trim();
-    const text = r.explanation?.trim();
+    const text = plainText(r.explanation ?? '');
     if (!head || !text || [...head].length !== 1) continue;
-    const notes = (r.duan_notes ?? []).map((d) => d.note?.trim() ?? '').filter(Boolean);
+    const notes = (r.duan_notes ?? []).map((d) => plainText(d.note ?? '')).filter(Boolean);
     const py = r.pinyin_full?.replace(/ɡ/g, 'g').trim();
     const t = py ? splitTone(py.split(/\s+/)[0]) : undefined;
     push(out, head, {

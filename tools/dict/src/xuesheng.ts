@@ -2,7 +2,7 @@
 // Quotations "（孟子）「…」" become examples; "與X同" / "詳「X」" give the entry's cross-reference.
 import { readFileSync } from 'node:fs';
 import { SenseType, type Sense } from './entry.js';
-import { type MaterialIndex, type Reading, push } from './material.js';
+import { type MaterialIndex, type Reading, plainText, push } from './material.js';
 import { tonesOfClass, wadeGilesCandidates } from './pinyin.js';
 
 export interface XueshengData {
@@ -40,7 +40,7 @@ export function readXuesheng(path: string): XueshengData {
   let head: string | undefined;
   let reading: Reading | undefined;
   for (const raw of readFileSync(path, 'utf8').split('\n')) {
-    const line = raw.trim();
+    const line = plainText(raw);
     const h = /^\*\*\*?(.+)$/.exec(line);
     if (h) {
       head = [...h[1]].length === 1 ? h[1] : undefined;

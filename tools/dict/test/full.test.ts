@@ -1,0 +1,100 @@
+// The full-size dictionary that ./run and ./test build (build/dict.db): targets, validity of every
+// document, reachability of every chip, and the page's three queries. Prints figures, asserts no
+// timings.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import Database from 'better-sqlite3';
+import { findUnihanDir, readUnihan } from '../src/unihan.js';
+import { type Doc, documentProblems, expandChip, readRows, sourcesDir, tempDir, toolDir } from './support.js';
+
+const full = process.env.DICT_FULL_DB;
+
+describe('the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FULL_DB not set' }, () => {
+  const path = full!;
+
+  test('reaches the targets: standard characters complete, words, Chinese senses', () => {
+    const rows = readRows(path);
+    const byChar = new Map<string, Doc[]>();
+    for (const r of rows) {
+      const list = byChar.get(r.character) ?? [];
+      list.push(JSON.parse(r.json!) as Doc);
+      byChar.set(r.character, list);
+    }
+    const standard = [...readUnihan(findUnihanDir(sourcesDir)).values()].filter((u) => u.standard).map((u) => u.char);
+    assert.equal(standard.length, 8105);
+    let complete = 0;
+    let chinese = 0;
+    for (const c of standard) {
+      const [d] = byChar.get(c) ?? [];
+      const h = d?.blocks?.[0]?.header as { pronunciation?: string; radical?: string; strokes?: number } | undefined;
+      if (h?.pronunciation && h.radical && h.strokes) complete++;
+      if (d?.blocks?.some((b) => b.content.flat().some((s) => s.type && !['英譯', '書證'].includes(s.type)))) chinese++;
+    }
+    const words = rows.filter((r) => [...r.character].length > 1).length;
+    console.log(`figures: ${rows.length} entries, ${words} word rows, standard characters complete ${complete}, with a Chinese sense ${chinese}`);
+    assert.equal(complete, 8105);
+    assert.ok(words >= 100_000, `${words} words`);
+    if (sourcesDir) assert.ok(chinese >= 7800, `${chinese} standard characters with a Chinese sense`);
+  });
+
+  test('every document is valid and every chip and link leads to a row', () => {
+    const rows = readRows(path);
+    const heads = new Set(rows.map((r) => r.character));
+    const bad: string[] = [];
+    for (const r of rows) {
+      const problems = documentProblems(r.json);
+      if (problems.length) bad.push(`${r.character}: ${problems[0]}`);
+      const d = JSON.parse(r.json!) as Doc;
+      for (const chip of d.prefix ?? []) if (!heads.has(expandChip(chip, r.character))) bad.push(`${r.character}: chip ${chip}`);
+      if (d.link && !heads.has(d.link)) bad.push(`${r.character}: link ${d.link}`);
+    }
+    assert.deepEqual(bad.slice(0, 10), []);
+  });
+
+  test("the page's queries use the index where they can, and their times are printed", () => {
+    const db = new Database(path, { readonly: true });
+    try {
+      const plan = (sql: string, values: string[]) =>
+        (db.prepare(`EXPLAIN QUERY PLAN ${sql}`).all(...values) as { detail: string }[]).map((r) => r.detail).join('; ');
+      const find = 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)';
+      const suggest = 'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?';
+      const reverse =
+        "SELECT character, explain FROM (SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
+        ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id) WHERE explain LIKE ? OR explain LIKE ?';
+      assert.match(plan(find, ['行', '行', '行']), /SEARCH Dictionary USING INDEX Dictionary_character/);
+      assert.match(plan(suggest, ['%行%', '%行%']), /COVERING INDEX Dictionary_character/);
+      assert.match(plan(reverse, ['%步%', '%walk%']), /SCAN Explain.*PRIMARY KEY/);
+      const time = (sql: string, values: string[]) => {
+        const st = db.prepare(sql);
+        let n = 0;
+        const runs: number[] = [];
+        for (let i = 0; i < 5; i++) {
+          const t = process.hrtime.bigint();
+          n = st.all(...values).length;
+          runs.push(Number(process.hrtime.bigint() - t) / 1e6);
+        }
+        return `${runs.sort((a, b) => a - b)[2].toFixed(2)} ms (${n} rows)`;
+      };
+      // Baseline: one pass over every definition text, which a reverse look-up cannot avoid.
+      console.log(`figures: baseline scan of Explain ${time('SELECT max(length(explain)) FROM Explain', [])}`);
+      console.log(`figures: findEntries 一 ${time(find, ['一', '壹', '一'])}`);
+      console.log(`figures: suggestHeadwords 行 ${time(suggest, ['%行%', '%行%'])}`);
+      console.log(`figures: searchDefinitions 步|walk ${time(reverse, ['%步%', '%walk%'])}`);
+    } finally {
+      db.close();
+    }
+  });
+
+  test('a second build from the same inputs is byte-identical and skipped when nothing changed', () => {
+    const out = join(tempDir(), 'dict.db');
+    const args = sourcesDir ? [out, sourcesDir] : [out];
+    const first = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
+    console.log(first.trim());
+    assert.ok(readFileSync(out).equals(readFileSync(path)), 'same bytes as the dictionary of ./run');
+    const second = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
+    assert.match(second, /is up to date/);
+  });
+});
