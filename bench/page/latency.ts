@@ -16,7 +16,8 @@ let session: Session;
 let page: Page;
 
 beforeAll(async () => {
-  if (!dictionary) throw new Error('set YANHAI_BENCH_DICT to a full-size dict.db (bench/page/run.sh does)');
+  if (!dictionary)
+    throw new Error('set YANHAI_BENCH_DICT to a full-size dict.db (bench/page/run.sh does)');
   session = await startSession({ dictionary });
   page = session.page;
 });
@@ -51,7 +52,8 @@ function summary(label: string, times: number[], baseline?: number) {
 // painted after the watched element changed.
 async function installProbes() {
   await page.evaluate(() => {
-    const painted = () => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done)));
+    const painted = () =>
+      new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done)));
     const changed = (target: Node, ready: () => boolean) =>
       new Promise<void>((done) => {
         if (ready()) return done();
@@ -60,7 +62,12 @@ async function installProbes() {
           observer.disconnect();
           done();
         });
-        observer.observe(target, { childList: true, subtree: true, characterData: true, attributes: true });
+        observer.observe(target, {
+          childList: true,
+          subtree: true,
+          characterData: true,
+          attributes: true,
+        });
       });
     const field = () => document.querySelector<HTMLInputElement>('[role=combobox]')!;
     const setValue = (text: string) => {
@@ -71,7 +78,11 @@ async function installProbes() {
     const w = window as unknown as Record<string, unknown>;
     w.__baseline = async () => {
       const start = performance.now();
-      await window.yanhai!.invoke('plugin:sqlite|select', { path: './dict.db', sql: 'select 1', values: [] });
+      await window.yanhai!.invoke('plugin:sqlite|select', {
+        path: './dict.db',
+        sql: 'select 1',
+        values: [],
+      });
       await painted();
       return performance.now() - start;
     };
@@ -111,22 +122,32 @@ async function installProbes() {
 it('page latency over a full-size dictionary', { timeout: 20 * 60 * 1000 }, async () => {
   const words = headwords();
   const counts = new Map<string, number>();
-  for (const word of words) for (const char of new Set(word)) counts.set(char, (counts.get(char) ?? 0) + 1);
+  for (const word of words)
+    for (const char of new Set(word)) counts.set(char, (counts.get(char) ?? 0) + 1);
   const busiest = [...counts].sort((a, b) => b[1] - a[1]).slice(0, 3);
   const pick = sampler(20261215);
-  const lines = [`dict.db: ${words.length} headwords; chromium headless, 800x600, production dist/`];
+  const lines = [
+    `dict.db: ${words.length} headwords; chromium headless, 800x600, production dist/`,
+  ];
 
   await page.goto(session.origin + '/detail');
   await page.getByRole('combobox').waitFor();
   await installProbes();
   type Probe = (arg?: string) => Promise<number | { elapsed: number; count: number }>;
   const call = (name: string, arg?: string) =>
-    page.evaluate(([n, a]) => ((window as unknown as Record<string, Probe>)[n!])(a), [name, arg] as const);
+    page.evaluate(([n, a]) => (window as unknown as Record<string, Probe>)[n!](a), [
+      name,
+      arg,
+    ] as const);
   // The bridge alone, with the statements of the page's data operations (simplified and
   // traditional forms left equal here: the cost is the scan, not the conversion).
   const query = (sql: string, values: string[]) =>
     page.evaluate(
-      ([q, v]) => (window as unknown as Record<string, (s: string, v: string[]) => Promise<number>>).__query(q, v),
+      ([q, v]) =>
+        (window as unknown as Record<string, (s: string, v: string[]) => Promise<number>>).__query(
+          q,
+          v,
+        ),
       [sql, values] as const,
     );
   const SUGGEST = 'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?';
@@ -145,7 +166,9 @@ it('page latency over a full-size dictionary', { timeout: 20 * 60 * 1000 }, asyn
     oneChar.push(((await call('__typeText', word[0])) as { elapsed: number }).elapsed);
     oneCharQuery.push(await query(SUGGEST, [`%${word[0]}%`, `%${word[0]}%`]));
     if (word.length > 1) {
-      twoChars.push(((await call('__typeText', word.slice(0, 2).join(''))) as { elapsed: number }).elapsed);
+      twoChars.push(
+        ((await call('__typeText', word.slice(0, 2).join(''))) as { elapsed: number }).elapsed,
+      );
     }
   }
   lines.push(summary('keystroke -> proposals, typical 1 character', oneChar, base));

@@ -10,22 +10,70 @@ const SUB = 4; // samples per pixel side
 
 // The broken outline of the fragment, clockwise, in pixels.
 const OUTLINE = [
-  [15, 5], [24, 3], [31, 5], [40, 2], [49, 6], [56, 13], [58, 24], [55, 33], [59, 43], [55, 52],
-  [49, 55], [45, 61], [39, 56], [33, 60], [27, 55], [21, 60], [13, 56], [7, 47], [9, 37], [5, 27],
+  [15, 5],
+  [24, 3],
+  [31, 5],
+  [40, 2],
+  [49, 6],
+  [56, 13],
+  [58, 24],
+  [55, 33],
+  [59, 43],
+  [55, 52],
+  [49, 55],
+  [45, 61],
+  [39, 56],
+  [33, 60],
+  [27, 55],
+  [21, 60],
+  [13, 56],
+  [7, 47],
+  [9, 37],
+  [5, 27],
   [8, 14],
 ];
 // Carved strokes: 日 at the upper left, 人 at the upper right, 卜 (the crack sign) below.
 const STROKES = [
-  [[16, 14], [28, 14], [28, 27], [16, 27], [16, 14]],
-  [[16, 20.5], [28, 20.5]],
-  [[42, 11], [36, 27]],
-  [[41, 17], [48, 26]],
-  [[30, 33], [30, 51]],
-  [[30, 40], [38, 35]],
+  [
+    [16, 14],
+    [28, 14],
+    [28, 27],
+    [16, 27],
+    [16, 14],
+  ],
+  [
+    [16, 20.5],
+    [28, 20.5],
+  ],
+  [
+    [42, 11],
+    [36, 27],
+  ],
+  [
+    [41, 17],
+    [48, 26],
+  ],
+  [
+    [30, 33],
+    [30, 51],
+  ],
+  [
+    [30, 40],
+    [38, 35],
+  ],
 ];
 const CRACKS = [
-  [[56, 35], [50, 38], [47, 44], [42, 45]],
-  [[9, 42], [14, 43], [17, 47]],
+  [
+    [56, 35],
+    [50, 38],
+    [47, 44],
+    [42, 45],
+  ],
+  [
+    [9, 42],
+    [14, 43],
+    [17, 47],
+  ],
 ];
 // Drilled hollows on the back show through as dark ovals.
 const HOLLOWS = [
@@ -57,7 +105,8 @@ function segmentDistance(x, y, [ax, ay], [bx, by]) {
 
 function polylineDistance(x, y, line) {
   let best = Infinity;
-  for (let i = 1; i < line.length; i++) best = Math.min(best, segmentDistance(x, y, line[i - 1], line[i]));
+  for (let i = 1; i < line.length; i++)
+    best = Math.min(best, segmentDistance(x, y, line[i - 1], line[i]));
   return best;
 }
 
@@ -99,14 +148,20 @@ function drawRgba() {
   const pixels = Buffer.alloc(SIZE * SIZE * 4);
   for (let py = 0; py < SIZE; py++) {
     for (let px = 0; px < SIZE; px++) {
-      let r = 0, g = 0, b = 0, covered = 0;
+      let r = 0,
+        g = 0,
+        b = 0,
+        covered = 0;
       for (let sy = 0; sy < SUB; sy++) {
         for (let sx = 0; sx < SUB; sx++) {
           const x = px + (sx + 0.5) / SUB;
           const y = py + (sy + 0.5) / SUB;
           if (!inside(x, y)) continue;
           const [cr, cg, cb] = colourAt(x, y);
-          r += cr; g += cg; b += cb; covered++;
+          r += cr;
+          g += cg;
+          b += cb;
+          covered++;
         }
       }
       const at = (py * SIZE + px) * 4;
@@ -146,7 +201,8 @@ function encodePng(rgba) {
   header.writeUInt32BE(SIZE, 4);
   header.set([8, 6, 0, 0, 0], 8); // 8 bits, RGBA, deflate, no filter method choice, no interlace
   const rows = [];
-  for (let y = 0; y < SIZE; y++) rows.push(Buffer.from([0]), rgba.subarray(y * SIZE * 4, (y + 1) * SIZE * 4));
+  for (let y = 0; y < SIZE; y++)
+    rows.push(Buffer.from([0]), rgba.subarray(y * SIZE * 4, (y + 1) * SIZE * 4));
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
@@ -170,10 +226,17 @@ writeFileSync(
   [
     '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">',
     `<polygon points="${points(OUTLINE)}" fill="${hex(BONE)}" stroke="${hex(RIM)}" stroke-width="2" stroke-linejoin="round"/>`,
-    ...HOLLOWS.map(([cx, cy, rx, ry]) => `<ellipse cx="${cx}" cy="${cy}" rx="${rx}" ry="${ry}" fill="${hex(BONE_DARK)}"/>`),
-    ...CRACKS.map((l) => `<polyline points="${points(l)}" fill="none" stroke="${hex(BONE_DARK)}" stroke-width="1.1"/>`),
+    ...HOLLOWS.map(
+      ([cx, cy, rx, ry]) =>
+        `<ellipse cx="${cx}" cy="${cy}" rx="${rx}" ry="${ry}" fill="${hex(BONE_DARK)}"/>`,
+    ),
+    ...CRACKS.map(
+      (l) =>
+        `<polyline points="${points(l)}" fill="none" stroke="${hex(BONE_DARK)}" stroke-width="1.1"/>`,
+    ),
     ...STROKES.map(
-      (l) => `<polyline points="${points(l)}" fill="none" stroke="${hex(CARVING)}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>`,
+      (l) =>
+        `<polyline points="${points(l)}" fill="none" stroke="${hex(CARVING)}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>`,
     ),
     '</svg>',
     '',

@@ -22,7 +22,9 @@ describe('look-up journeys', () => {
     await page.goto(session.origin + '/');
     await page.getByRole('heading', { name: '青简文典' }).waitFor();
     expect(path()).toBe('/home');
-    await page.waitForFunction(() => (document.querySelector('.subtitle')?.textContent ?? '').length >= 3);
+    await page.waitForFunction(
+      () => (document.querySelector('.subtitle')?.textContent ?? '').length >= 3,
+    );
     await session.screenshot('home');
   });
 
@@ -73,13 +75,15 @@ describe('reverse lookup journey', () => {
     await expect.poll(() => rows.count()).toBe(10);
     const mark = page.locator('span[style*="yellow"]').first();
     expect(await mark.textContent()).toBe('古');
-    expect(await mark.evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(255, 255, 0)');
+    expect(await mark.evaluate((el) => getComputedStyle(el).backgroundColor)).toBe(
+      'rgb(255, 255, 0)',
+    );
     await session.screenshot('reverselookup');
 
     await page.getByRole('button', { name: 'Go to page 2' }).click();
     await expect.poll(() => rows.allTextContents()).toEqual(['古子古時第11義。']);
     await rows.first().click();
-    const drawer = page.locator('.MuiDrawer-paper');
+    const drawer = page.getByRole('dialog');
     await drawer.waitFor();
     expect(await drawer.locator('h1').allTextContents()).toEqual(['古子']);
     await expect.poll(() => drawer.boundingBox()).toEqual({ x: 0, y: 0, width: 500, height: 600 });

@@ -1,15 +1,15 @@
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
-import Drawer from '@mui/material/Drawer';
 import List from '@mui/material/List';
 import ListItemButton from '@mui/material/ListItemButton';
 import ListItemText from '@mui/material/ListItemText';
-import Pagination from '@mui/material/Pagination';
 import Stack from '@mui/material/Stack';
 import { useRef, useState } from 'react';
 import { findEntries } from '../data/dictionary';
 import type { DefinitionMatch, Entry } from '../data/entry';
 import type { Run } from './definitionSearch';
+import { PageControl } from './PageControl';
+import { SideDrawer } from './SideDrawer';
 import { EntryCard } from './EntryCard';
 
 const NUM_PER_PAGE = 10;
@@ -84,29 +84,16 @@ export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
       </Card>
       {totalPage > 1 && (
         <Box sx={{ display: 'flex', justifyContent: 'center', pt: 1 }}>
-          <Pagination
-            color="secondary"
-            count={totalPage}
-            page={currentPage}
-            onChange={(_, chosen) => setCurrentPage(chosen)}
-          />
+          <PageControl count={totalPage} page={currentPage} onChange={setCurrentPage} />
         </Box>
       )}
-      <Drawer
-        anchor="left"
-        open={showDrawer}
-        onClose={() => setShowDrawer(false)}
-        sx={{
-          width: DRAWER_WIDTH,
-          '& .MuiDrawer-paper': { width: DRAWER_WIDTH, boxSizing: 'border-box' },
-        }}
-      >
+      <SideDrawer open={showDrawer} onClose={() => setShowDrawer(false)} width={DRAWER_WIDTH}>
         <Stack spacing={2}>
           {details.map((entry, i) => (
             <EntryCard key={i} entry={entry} />
           ))}
         </Stack>
-      </Drawer>
+      </SideDrawer>
     </>
   );
 }

@@ -37,14 +37,17 @@ describe('DetailPage look-up', () => {
     expect(screen.getByTestId('address')).toHaveTextContent('/detail/一');
   });
 
-  it.each([undefined, '   '])('with no word (%j) looks nothing up and back does nothing', async (query) => {
-    const { field } = renderDetail(query);
-    expect(screen.getByRole('heading', { name: '404' })).toBeInTheDocument();
-    back();
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(host.selects()).toEqual([]);
-    expect(field.value).toBe('');
-  });
+  it.each([undefined, '   '])(
+    'with no word (%j) looks nothing up and back does nothing',
+    async (query) => {
+      const { field } = renderDetail(query);
+      expect(screen.getByRole('heading', { name: '404' })).toBeInTheDocument();
+      back();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(host.selects()).toEqual([]);
+      expect(field.value).toBe('');
+    },
+  );
 
   it('shows the not-found card for a word without entries', async () => {
     renderDetail('無此字');

@@ -5,7 +5,12 @@ import { EntryList } from './EntryList';
 import { expandTilde } from './lookupFromEntry';
 import { renderView } from './viewTesting';
 
-const block = (character: string, pronunciation: string, content: Block['content'], more = {}): Block => ({
+const block = (
+  character: string,
+  pronunciation: string,
+  content: Block['content'],
+  more = {},
+): Block => ({
   header: { character, pronunciation, ...more },
   content,
 });
@@ -47,7 +52,12 @@ describe('EntryCard sections follow the presence rule', () => {
     ['null blocks, as missing', { blocks: null }, ['字'], []],
     ['an empty blocks list: no heading at all', { blocks: [] }, [], []],
     ['an empty prefix list: the label alone', { prefix: [] }, ['字'], ['词头']],
-    ['prefix, related and link in this order', { link: '～子', related: ['文'], prefix: ['～母'] }, ['字'], ['词头', '～母', '相关词', '文', '～子']],
+    [
+      'prefix, related and link in this order',
+      { link: '～子', related: ['文'], prefix: ['～母'] },
+      ['字'],
+      ['词头', '～母', '相关词', '文', '～子'],
+    ],
     ['an empty link: no link row', { link: '' }, ['字'], []],
     ['false and 0 count as absent', { prefix: false as never, link: 0 as never }, ['字'], []],
   ])('%s', (_name, document, wantHeadings, wantChips) => {
@@ -68,7 +78,10 @@ describe('EntryCard sections follow the presence rule', () => {
     for (const label of ['词头', '相关词']) {
       expect(screen.getByText(label).closest('.MuiChip-root')).not.toHaveClass('MuiChip-clickable');
     }
-    for (const [word, colour] of [['～母', 'Info'], ['文', 'Secondary']]) {
+    for (const [word, colour] of [
+      ['～母', 'Info'],
+      ['文', 'Secondary'],
+    ]) {
       const chip = screen.getByRole('button', { name: word });
       expect(chip).toHaveClass('MuiChip-outlined', `MuiChip-color${colour}`, 'MuiChip-sizeSmall');
     }
@@ -89,7 +102,10 @@ describe('EntryBlock', () => {
     const subheaders = document.querySelectorAll('.MuiCardHeader-subheader');
     expect(subheaders[0].textContent).toBe('部首:行笔画:6结构:左右结构异体字:衜');
     expect([...subheaders[0].querySelectorAll('b')].map((b) => b.textContent)).toEqual([
-      '部首:', '笔画:', '结构:', '异体字:',
+      '部首:',
+      '笔画:',
+      '结构:',
+      '异体字:',
     ]);
     expect(subheaders[1].textContent).toBe('');
     expect(screen.getByText('xíng')).toBeInTheDocument();
@@ -144,7 +160,9 @@ describe('EntryBlock', () => {
     const secondary = within(first.querySelector('.MuiListItemText-secondary') as HTMLElement);
     expect(secondary.getByText('例一')).toBeInTheDocument();
     expect(secondary.getByText('例二')).toBeInTheDocument();
-    const bold = [...first.querySelectorAll('.MuiListItemText-secondary b')].map((b) => b.textContent);
+    const bold = [...first.querySelectorAll('.MuiListItemText-secondary b')].map(
+      (b) => b.textContent,
+    );
     expect(bold).toEqual(['[引] 同一。', ' 專一。']);
     expect(secondary.getByText('子例')).toBeInTheDocument();
     expect(second.querySelector('.MuiListItemText-primary')!.textContent).toBe('無類。');
@@ -165,7 +183,13 @@ describe('chips look their word up', () => {
 
   it('publishes with the entry headword, never the block heading', () => {
     const { published } = renderEntries([
-      { character: '行', blocks: [block('衍', 'yǎn', [])], prefix: ['～人'], related: ['～～李'], link: '～' },
+      {
+        character: '行',
+        blocks: [block('衍', 'yǎn', [])],
+        prefix: ['～人'],
+        related: ['～～李'],
+        link: '～',
+      },
     ]);
     fireEvent.click(screen.getByRole('button', { name: '～人' }));
     fireEvent.click(screen.getByRole('button', { name: '～～李' }));

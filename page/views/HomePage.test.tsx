@@ -14,7 +14,10 @@ describe('HomePage', () => {
 
   it('shows the title, the verse line and the two buttons', () => {
     const { container } = renderHome();
-    expect(screen.getByRole('heading', { level: 1, name: '青简文典' })).toHaveAttribute('id', 'site-title');
+    expect(screen.getByRole('heading', { level: 1, name: '青简文典' })).toHaveAttribute(
+      'id',
+      'site-title',
+    );
     expect(container.querySelector('.container .Typewriter .subtitle')).not.toBeNull();
     expect(container.querySelector('.Typewriter .Typewriter__cursor')).toHaveTextContent('|');
   });
@@ -55,7 +58,9 @@ describe('Typewriter', () => {
 
   // Runs the animation frame by frame and records each text it shows with the time it appeared.
   function record(lines: string[], durationMs: number) {
-    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'] });
+    vi.useFakeTimers({
+      toFake: ['requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'],
+    });
     const { container, unmount } = render(<Typewriter lines={lines} wrapperClassName="subtitle" />);
     const wrapper = container.querySelector('.subtitle')!;
     const seen: Array<{ at: number; text: string }> = [{ at: 0, text: '' }];
@@ -74,7 +79,9 @@ describe('Typewriter', () => {
     const cycle = ['', '甲', '甲乙', '甲', '', '丙', '丙丁', '丙丁戊', '丙丁', '丙', ''];
     expect(texts.slice(0, cycle.length + 2)).toEqual([...cycle, '甲', '甲乙']);
 
-    const gaps = seen.slice(1).map((s, i) => ({ from: seen[i].text, to: s.text, ms: s.at - seen[i].at }));
+    const gaps = seen
+      .slice(1)
+      .map((s, i) => ({ from: seen[i].text, to: s.text, ms: s.at - seen[i].at }));
     for (const gap of gaps) {
       if (gap.to.length > gap.from.length && gap.from !== '') {
         expect(gap.ms).toBeGreaterThan(120); // the next character typed
@@ -96,6 +103,12 @@ describe('Typewriter', () => {
     const second = record(['甲乙丙'], 100);
     expect(second.seen.map((s) => s.text)).toEqual(['']);
     second.unmount();
-    await waitFor(() => expect(document.head.querySelectorAll('style[data-href="typewriter-cursor"], style[data-precedence]').length).toBe(1));
+    await waitFor(() =>
+      expect(
+        document.head.querySelectorAll(
+          'style[data-href="typewriter-cursor"], style[data-precedence]',
+        ).length,
+      ).toBe(1),
+    );
   });
 });

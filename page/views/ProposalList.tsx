@@ -24,7 +24,14 @@ interface ProposalListProps {
  * The proposals as a listbox of 24 px rows, at most 256 px high. Only the rows in view are in
  * the document, so a one-character text that matches thousands of headwords opens at once.
  */
-export function ProposalList({ id, options, highlighted, onHover, onPick, ref }: ProposalListProps) {
+export function ProposalList({
+  id,
+  options,
+  highlighted,
+  onHover,
+  onPick,
+  ref,
+}: ProposalListProps) {
   const box = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const height = Math.min(options.length * ROW_HEIGHT, MAX_HEIGHT);

@@ -23,7 +23,9 @@ describe('term set', () => {
 
 describe('highlighting', () => {
   const marked = (text: string, terms: string[]) =>
-    highlightRuns(text, terms).map((run) => (run.marked ? `[${run.text}]` : run.text)).join('');
+    highlightRuns(text, terms)
+      .map((run) => (run.marked ? `[${run.text}]` : run.text))
+      .join('');
 
   it.each<[string, string[], string]>([
     ['古時第1義。', ['古'], '[古]時第1義。'],
@@ -41,7 +43,11 @@ describe('highlighting', () => {
 
   it('keeps every character of the definition, in order', () => {
     const text = '子曰：學而時習之，不亦說乎？';
-    expect(highlightRuns(text, ['習', '學而', '？']).map((run) => run.text).join('')).toBe(text);
+    expect(
+      highlightRuns(text, ['習', '學而', '？'])
+        .map((run) => run.text)
+        .join(''),
+    ).toBe(text);
   });
 });
 
@@ -51,7 +57,7 @@ const rows = (count: number): ResultRow[] =>
     explain: `第${i + 1}義`,
     runs: [{ text: `第${i + 1}義`, marked: false }],
   }));
-const drawerPanel = () => document.querySelector<HTMLElement>('.MuiDrawer-paper');
+const drawerPanel = () => screen.queryByRole('dialog');
 const shownHeadwords = () =>
   [...document.querySelectorAll('.MuiListItemText-primary')].map((el) => el.textContent);
 
@@ -105,9 +111,13 @@ describe('ReverseLookupPage', () => {
     await search(' 说 |解释 ');
     await waitFor(() => expect(shownHeadwords()).toEqual(['說', "它's"]));
     expect(host.selects()).toEqual([['%說%', '%说%', '%解釋%', '%解释%']]);
-    const marks = [...document.querySelectorAll('span[style*="yellow"]')].map((span) => span.textContent);
+    const marks = [...document.querySelectorAll('span[style*="yellow"]')].map(
+      (span) => span.textContent,
+    );
     expect(marks).toEqual(['解釋', '說', '解釋']);
-    expect(document.querySelector('span[style*="yellow"]')!.getAttribute('style')).toBe('background: yellow;');
+    expect(document.querySelector('span[style*="yellow"]')!.getAttribute('style')).toBe(
+      'background: yellow;',
+    );
   });
 
   it('shows markup in definitions as text, highlighted where it matches', async () => {
@@ -158,9 +168,28 @@ describe('ReverseLookupPage', () => {
       expect(drawerPanel()).not.toBeNull();
       return drawerPanel()!;
     });
-    expect(within(drawer).getAllByRole('heading', { level: 1 }).map((h) => h.textContent)).toEqual(['一', '壹']);
+    expect(
+      within(drawer)
+        .getAllByRole('heading', { level: 1 })
+        .map((h) => h.textContent),
+    ).toEqual(['一', '壹']);
     await user.keyboard('{Escape}');
     await waitFor(() => expect(drawerPanel()).toBeNull());
+  });
+
+  it('closes the drawer on a click on the shade and gives the page back its scrolling', async () => {
+    const { search, user } = renderPage();
+    await search('最小的正整數');
+    await waitFor(() => expect(shownHeadwords()).toEqual(['一']));
+    const row = screen.getByText('一');
+    await user.click(row);
+    await waitFor(() => expect(drawerPanel()).not.toBeNull());
+    expect(document.body.style.overflow).toBe('hidden');
+    expect(drawerPanel()).toHaveFocus();
+    await user.click(document.querySelector('[role="presentation"] > [aria-hidden]')!);
+    await waitFor(() => expect(drawerPanel()).toBeNull());
+    expect(document.body.style.overflow).toBe('');
+    expect(row.closest('.MuiListItemButton-root')).toHaveFocus();
   });
 
   it('opens the detail view of a chip clicked in the drawer', async () => {
@@ -173,7 +202,9 @@ describe('ReverseLookupPage', () => {
       return drawerPanel()!;
     });
     await user.click(within(drawer).getAllByRole('button', { name: '～心' })[0]);
-    expect(screen.getByTestId('address')).toHaveTextContent(`/detail/${encodeURIComponent('一心')}`);
+    expect(screen.getByTestId('address')).toHaveTextContent(
+      `/detail/${encodeURIComponent('一心')}`,
+    );
   });
 
   it('keeps the rows when a search fails', async () => {

@@ -19,7 +19,9 @@ function renderBox() {
 
 const proposals = () => screen.queryAllByRole('option').map((option) => option.textContent);
 const highlighted = () =>
-  screen.queryAllByRole('option').findIndex((option) => option.getAttribute('aria-selected') === 'true');
+  screen
+    .queryAllByRole('option')
+    .findIndex((option) => option.getAttribute('aria-selected') === 'true');
 
 describe('SearchBox completion', () => {
   it('lists exactly the headwords the dictionary proposes, one per row', async () => {

@@ -142,7 +142,8 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
           'aria-autocomplete': 'list',
           'aria-expanded': shown,
           'aria-controls': shown ? listId : undefined,
-          'aria-activedescendant': shown && highlighted >= 0 ? `${listId}-${highlighted}` : undefined,
+          'aria-activedescendant':
+            shown && highlighted >= 0 ? `${listId}-${highlighted}` : undefined,
           onKeyDown: handleKeyDown,
           onClick: openList,
           onCompositionStart: () => {

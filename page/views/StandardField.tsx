@@ -19,7 +19,13 @@ interface StandardFieldProps extends Omit<InputProps, 'id' | 'endAdornment' | 's
  * at its end. Built from its parts rather than TextField, which would also bring the outlined,
  * filled and select variants into the bundle.
  */
-export function StandardField({ label, onSearchClick, fullWidth, sx, ...input }: StandardFieldProps) {
+export function StandardField({
+  label,
+  onSearchClick,
+  fullWidth,
+  sx,
+  ...input
+}: StandardFieldProps) {
   const id = useId();
   return (
     <FormControl variant="standard" fullWidth={fullWidth} sx={sx}>

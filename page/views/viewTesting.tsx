@@ -46,7 +46,9 @@ export function watchHost() {
     // Marked as handled now; the caller still sees a failure through the chain below.
     reply.catch(() => {});
     let release = () => {};
-    const gate = state.hold ? new Promise<void>((resolve) => (release = resolve)) : Promise.resolve();
+    const gate = state.hold
+      ? new Promise<void>((resolve) => (release = resolve))
+      : Promise.resolve();
     calls.push({ cmd, args, release: () => release() });
     return gate.then(() => reply);
   };
