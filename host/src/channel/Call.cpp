@@ -5,13 +5,13 @@
 namespace yanhai {
 namespace {
 
-std::string reply_text(std::string_view id, bool ok, std::string_view payload) {
-  std::string out;
-  out.reserve(payload.size() + id.size() + 32);
-  out.append("{\"id\":").append(id);
-  out.append(ok ? ",\"ok\":true,\"payload\":" : ",\"ok\":false,\"payload\":");
-  out.append(payload).push_back('}');
-  return out;
+// {"id":<id>,"ok":<ok>,"payload":<payload>}, built around the payload's own buffer.
+std::string reply_text(std::string_view id, bool ok, std::string payload) {
+  std::string head = "{\"id\":";
+  head.append(id).append(ok ? ",\"ok\":true,\"payload\":" : ",\"ok\":false,\"payload\":");
+  payload.insert(0, head);
+  payload.push_back('}');
+  return payload;
 }
 
 std::string json_string(std::string_view text) {
@@ -28,7 +28,7 @@ Call::Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error
       error_(std::move(error)),
       sink_(std::move(sink)) {}
 
-void Call::resolve(std::string_view payload) { send(callback_, true, payload); }
+void Call::resolve(std::string payload) { send(callback_, true, std::move(payload)); }
 
 void Call::reject(std::string_view text) { send(error_, false, json_string(text)); }
 
@@ -36,10 +36,10 @@ std::string Call::unaddressed_reply(std::string_view text) {
   return reply_text("null", false, json_string(text));
 }
 
-void Call::send(const nlohmann::json& id, bool ok, std::string_view payload) {
+void Call::send(const nlohmann::json& id, bool ok, std::string payload) {
   if (answered_.exchange(true)) return;
   try {
-    sink_(reply_text(id.dump(), ok, payload));
+    sink_(reply_text(id.dump(), ok, std::move(payload)));
   } catch (...) {
     // The sink is the caller's; a failure there must not turn into a second answer.
   }

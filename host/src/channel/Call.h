@@ -25,8 +25,9 @@ class Call {
   // The arguments are the fields of the message.
   const nlohmann::json& message() const { return message_; }
 
-  // Answers with `payload`, one JSON text.
-  void resolve(std::string_view payload);
+  // Answers with `payload`, one JSON text; the reply is built around it in place, since a
+  // "select" payload can be megabytes.
+  void resolve(std::string payload);
   // Answers with the error text `text` (sent as a JSON string).
   void reject(std::string_view text);
 
@@ -36,7 +37,7 @@ class Call {
   static std::string unaddressed_reply(std::string_view text);
 
  private:
-  void send(const nlohmann::json& id, bool ok, std::string_view payload);
+  void send(const nlohmann::json& id, bool ok, std::string payload);
 
   nlohmann::json message_;
   nlohmann::json callback_;

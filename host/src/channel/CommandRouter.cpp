@@ -115,8 +115,8 @@ void CommandRouter::run_on_pool(std::shared_ptr<Call> call,
     try {
       BridgeResult result = job(bridge_);
       if (stopped_) return;
-      if (const auto* payload = std::get_if<std::string>(&result)) {
-        call->resolve(*payload);
+      if (auto* payload = std::get_if<std::string>(&result)) {
+        call->resolve(std::move(*payload));
       } else {
         call->reject(std::get<BridgeError>(result).text());
       }

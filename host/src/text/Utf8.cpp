@@ -56,40 +56,92 @@ constexpr std::array<std::string_view, 128> make_escapes() {
 }
 constexpr auto kEscapes = make_escapes();
 
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// How the scanner treats a byte where a character starts.
+enum Kind : unsigned char { kPlain, kEscape, kTwo, kThree, kOther };
+
+constexpr std::array<Kind, 256> make_kinds(bool json) {
+  std::array<Kind, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    if (c < 0x80) {
+      kinds[c] = json && !kEscapes[c].empty() ? kEscape : kPlain;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      kinds[c] = kTwo;
+    } else if (c >= 0xE1 && c <= 0xEF && c != 0xED) {
+      kinds[c] = kThree;  // E0 and ED restrict their second byte: left to sequence_length
+    } else {
+      kinds[c] = kOther;
+    }
+  }
+  return kinds;
+}
+constexpr auto kTextKinds = make_kinds(false);
+constexpr auto kJsonKinds = make_kinds(true);
+
+// Text from the dictionary is runs of CJK (three-byte sequences) and ASCII markup full of
+// quotes; output is written straight into `out`, which is grown ahead rather than appended to
+// piece by piece. Anything unusual goes through sequence_length.
 template <bool kJson>
 void append_repaired(std::string& out, std::string_view bytes) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = begin + bytes.size();
-  const auto* run = begin;  // start of bytes not yet copied
-  const auto flush = [&](const unsigned char* upto) {
-    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(upto - run));
-  };
-  const auto* p = begin;
+  constexpr const auto& kinds = kJson ? kJsonKinds : kTextKinds;
+  constexpr std::size_t kMostPerStep = 6;  // "\u0000"
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  std::size_t w = out.size();
+  out.resize(w + bytes.size() + bytes.size() / 8 + 16);  // the bytes and some escapes
+  char* o = out.data();
+  std::size_t room = out.size();
   while (p != end) {
+    if (room - w < kMostPerStep) {
+      out.resize(room + static_cast<std::size_t>(end - p) + 64);  // doubles the capacity
+      o = out.data();
+      room = out.size();
+    }
     const unsigned char c = *p;
-    if (c < 0x80) {
-      if constexpr (kJson) {
-        if (!kEscapes[c].empty()) {
-          flush(p);
-          out.append(kEscapes[c]);
-          run = ++p;
+    switch (kinds[c]) {
+      case kPlain:
+        o[w++] = static_cast<char>(c);
+        ++p;
+        continue;
+      case kEscape: {
+        const std::string_view escape = kEscapes[c];
+        for (char e : escape) o[w++] = e;
+        ++p;
+        continue;
+      }
+      case kThree:
+        if (end - p >= 3 && continuation(p[1]) && continuation(p[2])) {
+          o[w] = static_cast<char>(c);
+          o[w + 1] = static_cast<char>(p[1]);
+          o[w + 2] = static_cast<char>(p[2]);
+          w += 3;
+          p += 3;
           continue;
         }
-      }
-      ++p;
-      continue;
+        break;
+      case kTwo:
+        if (end - p >= 2 && continuation(p[1])) {
+          o[w] = static_cast<char>(c);
+          o[w + 1] = static_cast<char>(p[1]);
+          w += 2;
+          p += 2;
+          continue;
+        }
+        break;
+      case kOther:
+        break;
     }
     std::size_t invalid = 0;
     if (const std::size_t length = sequence_length(p, end, invalid)) {
+      for (std::size_t k = 0; k < length; ++k) o[w++] = static_cast<char>(p[k]);
       p += length;
-      continue;
+    } else {
+      for (char r : kReplacement) o[w++] = r;
+      p += invalid;
     }
-    flush(p);
-    out.append(kReplacement);
-    p += invalid;
-    run = p;
   }
-  flush(end);
+  out.resize(w);
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+// bridge_bench: the cost of a "select" through the whole host path (wire message text in, reply
+// text out: parsing, routing, the worker pool, the registry lock, binding, stepping, writing the
+// bridge rows) against a bare sqlite3_step loop reading the same rows, on dictionary-like rows
+// (a character and a JSON document of about 1 KB).
+//
+//   build/bin/bridge_bench [ROWS...]     default: 1 100 10000
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "channel/CommandRouter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTableRows = 10000;
+
+// A document shaped like the dictionary's: Chinese text, quotes to escape, about 1 KB.
+std::string document(int n) {
+  std::string json = R"({"blocks":[{"header":{"character":"字","pronunciation":"zì","radical":"子",)"
+                     R"("strokes":6},"content":[[)";
+  for (int sense = 0; json.size() < 1000; ++sense) {
+    if (sense != 0) json += ',';
+    json += R"({"type":"名","explain":"文字。第)" + std::to_string(n) + R"(条，引申为\"字\"义。",)"
+            R"("examples":["《说文》：字，乳也。","《易·屯》：女子贞不字。"]})";
+  }
+  return json + "]]}]}";
+}
+
+void check(int result, sqlite3* db, const char* what) {
+  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
+    std::fprintf(stderr, "bridge_bench: %s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+void make_database(const std::string& path) {
+  sqlite3* db = nullptr;
+  check(sqlite3_open(path.c_str(), &db), db, "open");
+  check(sqlite3_exec(db, "create table Dictionary(character text, json text); begin", nullptr,
+                     nullptr, nullptr),
+        db, "create");
+  sqlite3_stmt* insert = nullptr;
+  check(sqlite3_prepare_v2(db, "insert into Dictionary values (?, ?)", -1, &insert, nullptr), db,
+        "prepare");
+  for (int n = 0; n < kTableRows; ++n) {
+    const std::string character = "字" + std::to_string(n);
+    const std::string json = document(n);
+    sqlite3_bind_text(insert, 1, character.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, json.c_str(), -1, SQLITE_TRANSIENT);
+    check(sqlite3_step(insert), db, "insert");
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+constexpr const char* kSql = "select character, json from Dictionary limit ?";
+
+// Prepare, bind, step to the end reading every column's text and length, finalize: what the
+// bridge must do at the least.
+double bare_loop(sqlite3* db, int rows) {
+  const auto start = Clock::now();
+  sqlite3_stmt* statement = nullptr;
+  check(sqlite3_prepare_v2(db, kSql, -1, &statement, nullptr), db, "prepare");
+  sqlite3_bind_int(statement, 1, rows);
+  std::size_t bytes = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int column = 0; column < 2; ++column) {
+      const unsigned char* text = sqlite3_column_text(statement, column);
+      bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + (text != nullptr);
+    }
+  }
+  sqlite3_finalize(statement);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (bytes == 0) std::exit(1);  // keeps the reads
+  return seconds;
+}
+
+// One wire message through the router until its reply text has arrived.
+double whole_path(yanhai::CommandRouter& router, const std::string& wire, std::size_t& reply_size) {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::string reply;
+  const auto start = Clock::now();
+  router.dispatch(wire, [&](std::string text) {
+    std::lock_guard lock(mutex);
+    reply = std::move(text);
+    done.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  done.wait(lock, [&] { return !reply.empty(); });
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (reply.find("\"ok\":true") == std::string::npos) {
+    std::fprintf(stderr, "bridge_bench: %s\n", reply.substr(0, 200).c_str());
+    std::exit(1);
+  }
+  reply_size = reply.size();
+  return seconds;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1, 100, 10000};
+
+  const auto dir = std::filesystem::temp_directory_path() / ("yanhai-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "dict.db").string();
+  make_database(path);
+
+  sqlite3* db = nullptr;
+  check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
+  yanhai::CommandRouter router;
+  std::size_t reply_size = 0;
+  whole_path(router,
+             R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":")" + path + "\"}",
+             reply_size);
+
+  std::printf("select of dictionary-like rows (character + ~1 KB json), median of repeated runs\n");
+  std::printf("%8s %8s %14s %14s %8s %12s\n", "rows", "runs", "whole path us", "bare loop us",
+              "ratio", "reply bytes");
+  for (const int rows : sizes) {
+    const int runs = std::clamp(200000 / std::max(rows, 1), 15, 3000);
+    const std::string wire = R"({"cmd":"plugin:sqlite|select","callback":3,"error":4,"path":")" +
+                             path + R"(","sql":")" + kSql + R"(","values":[)" +
+                             std::to_string(rows) + "]}";
+    std::vector<double> whole, bare;
+    for (int warm = 0; warm < 3; ++warm) {  // page cache and allocator warm for both
+      bare_loop(db, rows);
+      whole_path(router, wire, reply_size);
+    }
+    // Interleaved, so that both see the same machine load.
+    for (int run = 0; run < runs; ++run) {
+      bare.push_back(bare_loop(db, rows));
+      whole.push_back(whole_path(router, wire, reply_size));
+    }
+    const double w = median(whole) * 1e6;
+    const double b = median(bare) * 1e6;
+    std::printf("%8d %8d %14.1f %14.1f %8.2f %12zu\n", rows, runs, w, b, w / b, reply_size);
+  }
+  sqlite3_close(db);
+  router.shutdown();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
