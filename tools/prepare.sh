@@ -13,7 +13,7 @@ apt_packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libbrotli-dev libgtest-dev
   libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   chromium fonts-noto-cjk unicode-data bzip2 python3
-  binutils-mingw-w64-x86-64
+  binutils-mingw-w64-x86-64 libxtst-dev dbus-daemon
 )
 
 install_system_packages() {

@@ -4,12 +4,14 @@
 //   - the resident memory of its whole process tree (the UI process and every process it
 //     started: web, network) once the page has been shown for SETTLE_MS.
 //
-//   frame_probe reference SETTLE_MS -- PROGRAM [ARGS...]
-//       prints "R G B": the patch colour after SETTLE_MS (a calibration run)
-//   frame_probe measure R G B SETTLE_MS -- PROGRAM [ARGS...]
+//   frame_probe reference X Y SETTLE_MS -- PROGRAM [ARGS...]
+//       prints "R G B": the colour of the 32 x 32 patch at X, Y of the window (a negative Y
+//       counts from the bottom) after SETTLE_MS: a calibration run
+//   frame_probe measure X Y R G B SETTLE_MS -- PROGRAM [ARGS...]
 //       prints "startup_ms=… rss_kib=… pss_kib=… processes=…"
 // The program is ended with SIGTERM afterwards.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
 #include <signal.h>
@@ -33,14 +35,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPatchX = 24, kPatchY = 24, kPatch = 32;  // inside the client area, off any text
+constexpr int kPatch = 32;
+// Where the patch lies in the window; a negative y counts from the bottom edge.
+int patch_x = 24, patch_y = -80;
 
 struct Colour {
   double r = 0, g = 0, b = 0;
 };
 
-// The largest mapped top-level window, if any is at least 200 x 200: the program's main window.
-Window main_window(Display* display) {
+long window_pid(Display* display, Window window) {
+  Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (count == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+// The program's main window: its largest mapped top-level window of at least 200 x 200.
+Window main_window(Display* display, long pid) {
   Window root = DefaultRootWindow(display), parent, *children = nullptr;
   unsigned int count = 0;
   Window best = 0;
@@ -49,6 +69,7 @@ Window main_window(Display* display) {
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    if (window_pid(display, children[i]) != pid) continue;
     long area = static_cast<long>(a.width) * a.height;
     if (a.width >= 200 && a.height >= 200 && area > best_area) {
       best = children[i];
@@ -63,7 +84,8 @@ bool patch_colour(Display* display, Window window, Colour& out) {
   // Read from the root window: what is on screen, whatever visual the window uses.
   XWindowAttributes a;
   if (!XGetWindowAttributes(display, window, &a)) return false;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), a.x + kPatchX, a.y + kPatchY,
+  XImage* image = XGetImage(display, DefaultRootWindow(display), a.x + patch_x,
+                            a.y + (patch_y < 0 ? a.height + patch_y : patch_y),
                             kPatch, kPatch, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   Colour sum;
@@ -135,8 +157,12 @@ long field_kib(const std::string& file, const std::string& name) {
 
 int main(int argc, char** argv) {
   int arg = 1;
-  if (argc < 4) fail("usage: frame_probe reference SETTLE_MS -- PROGRAM... | measure R G B SETTLE_MS -- PROGRAM...");
+  if (argc < 6) fail("usage: frame_probe reference X Y SETTLE_MS -- PROGRAM... | measure X Y R G B SETTLE_MS -- PROGRAM...");
   bool measure = std::strcmp(argv[arg], "measure") == 0;
+  patch_x = std::atoi(argv[arg + 1]);
+  patch_y = std::atoi(argv[arg + 2]);
+  arg += 2;
+  bool trace = std::getenv("FRAME_PROBE_TRACE") != nullptr;
   ++arg;
   Colour reference;
   if (measure) {
@@ -149,6 +175,8 @@ int main(int argc, char** argv) {
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) fail("no X display");
+  // Windows come and go while we look at them; a vanished one is simply skipped.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
   Clock::time_point start = Clock::now();
   pid_t child = fork();
@@ -160,8 +188,13 @@ int main(int argc, char** argv) {
   Window window = 0;
   double startup_ms = -1;
   while (Clock::now() < deadline) {
-    if (window == 0) window = main_window(display);
+    if (window == 0) window = main_window(display, child);
     Colour c;
+    if (trace && window != 0 && patch_colour(display, window, c)) {
+      std::fprintf(stderr, "%8.1f ms  %5.1f %5.1f %5.1f\n",
+                   std::chrono::duration<double, std::milli>(Clock::now() - start).count(), c.r,
+                   c.g, c.b);
+    }
     if (window != 0 && measure && patch_colour(display, window, c) &&
         std::fabs(c.r - reference.r) < 3 && std::fabs(c.g - reference.g) < 3 &&
         std::fabs(c.b - reference.b) < 3) {

@@ -6,7 +6,7 @@
 #   bench/startup/run.sh [APP_BINARY]     (default build/bin/yanhai)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-app=${1:-$root/build/bin/yanhai}
+app=$(realpath "${1:-$root/build/bin/yanhai}")
 runs=${RUNS:-5}
 settle_ms=${SETTLE_MS:-3000}
 minibrowser=/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser
@@ -27,7 +27,7 @@ g++ -std=c++20 -O2 -o "$work/frame_probe" "$root/bench/startup/frame_probe.cpp" 
 if [ -f "$root/build/dict.db" ]; then
   cp "$root/build/dict.db" "$work/dict.db"
 else
-  sqlite3 "$work/dict.db" <"$root/page/tests/fixtures/dict.sql"
+  sqlite3 "$work/dict.db" <"$root/page/tests/fixtures/dict.sql" >/dev/null
 fi
 cat >"$work/trivial.html" <<'HTML'
 <!doctype html><html><head><meta charset="utf-8"><title>trivial</title></head>
@@ -45,15 +45,21 @@ declare -A command=(
   [yanhai]="$app"
   [MiniBrowser]="$minibrowser file://$work/trivial.html"
 )
+# The patch that shows the first rendered frame: on the app's title "青简文典" (its first
+# content), and on the trivial page's body below MiniBrowser's tool bar.
+declare -A patch=(
+  [yanhai]="384 202"
+  [MiniBrowser]="24 -80"
+)
 declare -A reference startup rss pss
 for name in yanhai MiniBrowser; do
   # shellcheck disable=SC2086
-  reference[$name]=$("$work/frame_probe" reference 4000 -- ${command[$name]} 2>/dev/null)
+  reference[$name]=$("$work/frame_probe" reference ${patch[$name]} 4000 -- ${command[$name]})
 done
 for ((i = 0; i < runs; i++)); do
   for name in yanhai MiniBrowser; do
     # shellcheck disable=SC2086
-    line=$("$work/frame_probe" measure ${reference[$name]} "$settle_ms" -- ${command[$name]} 2>/dev/null)
+    line=$("$work/frame_probe" measure ${patch[$name]} ${reference[$name]} "$settle_ms" -- ${command[$name]})
     startup[$name]+="$(sed -E 's/.*startup_ms=([0-9.]+).*/\1/' <<<"$line") "
     rss[$name]+="$(sed -E 's/.*rss_kib=([0-9]+).*/\1/' <<<"$line") "
     pss[$name]+="$(sed -E 's/.*pss_kib=([0-9]+).*/\1/' <<<"$line") "

@@ -68,6 +68,15 @@ test('the window is titled 青简文典 with an 800 × 600 client area', async (
   await screenshot(app, 'app-home.png');
 });
 
+test('the web view keeps its profile in folders named after the bundle identifier', async () => {
+  // Something worth keeping: page storage lands in the data folder.
+  await app.execute("localStorage.setItem('probe', '1');");
+  for (const base of ['data', 'cache']) {
+    const folder = join(work, base, 'org.yanhai.Dictionary');
+    await waitFor(`the profile folder ${folder}`, () => existsSync(folder), 5000);
+  }
+});
+
 test('the page starts at /home, and going back does not return to /', async () => {
   expectEqual(await app.url(), `${ORIGIN}/home`, 'first address');
   await app.execute(`window.__pops = [];
@@ -203,6 +212,14 @@ test('closing the window ends the app with status 0 while a long query runs', as
   const seconds = ((Date.now() - closedAt) / 1000).toFixed(2);
   expectEqual(readFileSync(session.statusFile, 'utf8').trim(), '0', `exit status (after ${seconds} s)`);
   await session.delete().catch(() => {});
+});
+
+test('a second launch raises the running window instead of opening another', async () => {
+  // The shipped program, in a D-Bus session of its own, where the running instance is found.
+  const { stdout } = await run('dbus-run-session', ['--', new URL('./second_launch.sh', import.meta.url).pathname,
+    join(bin, 'yanhai'), join(bin, 'yanhai-e2e-xtool')], { cwd: work, timeout: 60000 });
+  const outcome = JSON.parse(stdout.trim().split('\n').pop());
+  expectEqual(outcome, { second_status: '0', windows_after_second: 1, first_status: '0' }, 'launches');
 });
 
 let passed = 0;

@@ -27,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-sqlite3 "$work/dict.db" <"$root/page/tests/fixtures/dict.sql" || fail "cannot build the fixture dict.db"
+sqlite3 "$work/dict.db" <"$root/page/tests/fixtures/dict.sql" >/dev/null || fail "cannot build the fixture dict.db"
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

@@ -2,6 +2,7 @@
 // way the desktop does.
 //   yanhai-e2e-xtool close TITLE     asks the window titled TITLE to close, as a title-bar close
 //                                    button does (WM_DELETE_WINDOW)
+//   yanhai-e2e-xtool count TITLE     prints how many windows are titled TITLE
 //   yanhai-e2e-xtool drop FILE X Y   drags FILE from a window of its own and drops it at the
 //                                    screen point X, Y through real pointer events (XTest)
 // Exit status 0 when done, 1 when the window was not found or the drag did not end.
@@ -37,26 +38,37 @@ std::string window_title(Display* display, Window window) {
 }
 
 // Depth-first: GTK may put the titled window below a frame or wrapper.
-Window find_titled(Display* display, Window root, const std::string& title) {
+void find_titled(Display* display, Window root, const std::string& title,
+                 std::vector<Window>& found) {
   Window parent, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
-    if (window_title(display, children[i]) == title) {
-      found = children[i];
-    } else {
-      found = find_titled(display, children[i], title);
-    }
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (window_title(display, children[i]) == title) found.push_back(children[i]);
+    find_titled(display, children[i], title, found);
   }
   if (children != nullptr) XFree(children);
+}
+
+std::vector<Window> titled(Display* display, const std::string& title) {
+  std::vector<Window> found;
+  find_titled(display, DefaultRootWindow(display), title, found);
   return found;
+}
+
+int count_windows(const std::string& title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  std::printf("%zu\n", titled(display, title).size());
+  XCloseDisplay(display);
+  return 0;
 }
 
 int close_window(const std::string& title) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
-  Window target = find_titled(display, DefaultRootWindow(display), title);
+  std::vector<Window> found = titled(display, title);
+  Window target = found.empty() ? 0 : found.front();
   if (target == 0) {
     std::fprintf(stderr, "xtool: no window titled %s\n", title.c_str());
     XCloseDisplay(display);
@@ -179,9 +191,10 @@ int drop_file(const char* file, int x, int y) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) return close_window(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "count") == 0) return count_windows(argv[2]);
   if (argc == 5 && std::strcmp(argv[1], "drop") == 0) {
     return drop_file(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   }
-  std::fprintf(stderr, "usage: yanhai-e2e-xtool close TITLE | drop FILE X Y\n");
+  std::fprintf(stderr, "usage: yanhai-e2e-xtool close TITLE | count TITLE | drop FILE X Y\n");
   return 2;
 }
