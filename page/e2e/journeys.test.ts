@@ -33,6 +33,7 @@ describe('look-up journeys', () => {
     await field().pressSequentially('行');
     const options = page.getByRole('option');
     await expect.poll(() => options.allTextContents()).toEqual(['行', '行', '行人']);
+    await session.screenshot('home-proposals');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');

@@ -136,21 +136,18 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
         onChange={handleChange}
         onBlur={() => setOpen(false)}
         onSearchClick={() => onSearch(value)}
-        inputProps={{
-          role: 'combobox',
-          autoComplete: 'off',
-          'aria-autocomplete': 'list',
-          'aria-expanded': shown,
-          'aria-controls': shown ? listId : undefined,
-          'aria-activedescendant':
-            shown && highlighted >= 0 ? `${listId}-${highlighted}` : undefined,
-          onKeyDown: handleKeyDown,
-          onClick: openList,
-          onCompositionStart: () => {
-            lock.current = true;
-          },
-          onCompositionEnd: handleCompositionEnd,
+        role="combobox"
+        autoComplete="off"
+        aria-autocomplete="list"
+        aria-expanded={shown}
+        aria-controls={shown ? listId : undefined}
+        aria-activedescendant={shown && highlighted >= 0 ? `${listId}-${highlighted}` : undefined}
+        onKeyDown={handleKeyDown}
+        onClick={openList}
+        onCompositionStart={() => {
+          lock.current = true;
         }}
+        onCompositionEnd={handleCompositionEnd}
       />
       {shown && (
         <Paper
