@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace yanhai {
 namespace {
@@ -53,6 +54,32 @@ TEST(Utf8, JsonStringEscapesControlsQuotesAndRepairs) {
   std::string out;
   append_json_string(out, "q\"b\\n\n\t\x01\0中\xFF"s);
   EXPECT_EQ(out, "\"q\\\"b\\\\n\\n\\t\\u0001\\u0000中" + kFffd + "\"");
+}
+
+// Escapes and replacements can make the output several times longer than the input; the
+// writer must grow its buffer and keep what `out` held before.
+TEST(Utf8, LongTextsKeepWhatWasThereAndGrowAsNeeded) {
+  struct Unit {
+    std::string bytes, as_json, as_text;
+  };
+  const std::vector<Unit> units = {{"\0"s, "\\u0000", "\0"s}, {"\xFF", kFffd, kFffd},
+                                   {"\"", "\\\"", "\""},     {"中", "中", "中"},
+                                   {"a", "a", "a"},          {"\xE4\xB8", kFffd, kFffd}};
+  for (const auto& unit : units) {
+    std::string input, expected_json = "before\"", expected_text = "before";
+    for (int i = 0; i < 5000; ++i) {
+      input += unit.bytes;
+      expected_json += unit.as_json;
+      expected_text += unit.as_text;
+    }
+    expected_json += '"';
+    std::string json = "before";
+    append_json_string(json, input);
+    EXPECT_EQ(json, expected_json) << unit.as_json;
+    std::string text = "before";
+    append_valid_utf8(text, input);
+    EXPECT_EQ(text, expected_text) << unit.as_json;
+  }
 }
 
 }  // namespace

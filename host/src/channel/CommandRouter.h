@@ -40,7 +40,8 @@ class CommandRouter {
   void wait_idle();
 
   // Interrupts running database work, drops replies not yet sent and joins the workers.
-  // Messages dispatched afterwards are refused.
+  // Messages dispatched afterwards are refused. Never call it from a reply sink: it waits for
+  // the worker that runs the sink.
   void shutdown();
 
  private:
