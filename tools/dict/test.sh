@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 sources=${DICT_SOURCES:-$root/../shared/data}
 args=("$root/build/dict.db")
-[ -d "$sources/shuowen" ] && args+=("$sources")
+[ -d "$sources" ] && args+=("$sources")
 
 # Installs, compiles and (re)builds the full dictionary when an input changed.
 if ! "$here/build.sh" "${args[@]}"; then

@@ -72,7 +72,9 @@ export function build(options: BuildOptions): BuildSummary {
   const shuowenPath = optional('shuowen/shuowen.jsonl');
   const shuowen: MaterialIndex = shuowenPath ? readShuowen(shuowenPath) : new Map();
   const xueshengPath = optional('xuesheng-zidian/xszd.txt');
-  const xuesheng = xueshengPath ? readXuesheng(xueshengPath) : { senses: new Map(), links: new Map<string, string>() };
+  const xuesheng = xueshengPath
+    ? readXuesheng(xueshengPath, (c) => unihan.get(c)?.readings ?? [])
+    : { senses: new Map(), links: new Map<string, string>() };
   const kangxiDir = optional('kangxi-open/xml');
   const kangxi: MaterialIndex = kangxiDir ? readKangxi(kangxiDir) : new Map();
   const idsPath = optional('cjkvi-ids/ids.txt');

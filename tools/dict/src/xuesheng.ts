@@ -3,18 +3,25 @@
 import { readFileSync } from 'node:fs';
 import { SenseType, type Sense } from './entry.js';
 import { type MaterialIndex, type Reading, plainText, push } from './material.js';
-import { tonesOfClass, wadeGilesCandidates } from './pinyin.js';
+import { splitTone, tonesOfClass, wadeGilesCandidates } from './pinyin.js';
 
 export interface XueshengData {
   senses: MaterialIndex;
   links: Map<string, string>; // headword → the character it refers to
 }
 
-function readingOf(line: string): Reading | undefined {
+/** Modern readings (marked pinyin) of a character, used for "音X" and "讀如X". */
+export type ReadingsOf = (char: string) => string[];
+
+function readingOf(line: string, readingsOf: ReadingsOf): Reading | undefined {
   const wg = /\(([^)]+)\)/.exec(line)?.[1];
   const cls = /([平上去入])聲/.exec(line)?.[1] ?? '';
-  if (!wg && !cls) return undefined;
-  return { bare: wg ? wadeGilesCandidates(wg) : new Set(), tones: tonesOfClass(cls) };
+  const bare = wg ? wadeGilesCandidates(wg) : new Set<string>();
+  // "音杭", "讀如幸去聲": the reading of the named character, as read today.
+  const like = /^(?:音|讀[如若])(\p{Script=Han})/u.exec(line)?.[1];
+  if (like) for (const r of readingsOf(like)) bare.add(splitTone(r).bare);
+  if (!bare.size && !cls) return undefined;
+  return { bare, tones: tonesOfClass(cls) };
 }
 
 const isReadingLine = (text: string) => /切|^音|^讀[如若]/.test(text) && !/^［/.test(text);
@@ -34,7 +41,7 @@ export function xueshengSense(text: string): Sense {
   return { type: SenseType.xuesheng, explain, ...(examples.length ? { examples } : {}) };
 }
 
-export function readXuesheng(path: string): XueshengData {
+export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): XueshengData {
   const senses: MaterialIndex = new Map();
   const links = new Map<string, string>();
   let head: string | undefined;
@@ -53,7 +60,7 @@ export function readXuesheng(path: string): XueshengData {
     else if (line.startsWith('-')) {
       text = line.slice(1).trim();
       if (isReadingLine(text)) {
-        reading = readingOf(text);
+        reading = readingOf(text, readingsOf);
         continue;
       }
     } else continue;

@@ -44,8 +44,13 @@ describe('a subset built with the optional sources', { skip: !sourcesDir && 'no 
     assert.equal(readings[0], 'xíng');
     assert.deepEqual(new Set(readings), new Set(['xíng', 'háng', 'hàng', 'xìng', 'héng']));
     for (const b of d.blocks!) assert.deepEqual(b.header, { ...b.header, character: '行', radical: '行', strokes: 6, struct: '左右结构' });
-    const hang = d.blocks!.find((b) => b.header.pronunciation === 'háng')!;
-    assert.ok(hang.content.flat().some((s) => /row; line/.test(s.explain)), 'the English sense of háng sits in its block');
+    const block = (r: string) => d.blocks!.find((b) => b.header.pronunciation === r)!.content.flat();
+    assert.ok(block('háng').some((s) => /row; line/.test(s.explain)), 'the English sense of háng sits in its block');
+    // 學生字典 names its readings in Wade-Giles ("音杭(Hang)") or by a homophone ("讀如幸去聲").
+    assert.ok(block('háng').some((s) => s.type === '學生字典' && s.explain.startsWith('列也')));
+    assert.ok(block('xìng').some((s) => s.type === '學生字典' && s.explain.startsWith('德行也')));
+    const yue = doc(out, '樂')[0].blocks!.find((b) => b.header.pronunciation === 'yuè')!.content.flat();
+    assert.ok(yue.some((s) => s.type === '學生字典' && s.explain.startsWith('五聲八音')));
   });
 
   test('traditional and simplified forms are separate rows, found together by their forms', () => {

@@ -57,6 +57,8 @@ describe('pinyin', () => {
       ['Heng', 'heng'],
       ['Tzu', 'zi'],
       ['Hsueh', 'xue'],
+      ['Yo', 'yue'],
+      ['Yeu', 'yue'],
     ];
     for (const [wg, py] of cases) assert.ok(wadeGilesCandidates(wg).has(py), `${wg} → ${py}: ${[...wadeGilesCandidates(wg)]}`);
     assert.ok(!wadeGilesCandidates('Hsing').has('xiang'));
