@@ -1,0 +1,235 @@
+// The main window on a real display (run under xvfb-run): how it is created, the command
+// channel as the page sees it, and file-drop reports. The tests run inside the application's
+// "activate" handler, where windows may be created, and turn the main loop while they wait.
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/AppOrigin.h"
+#include "assets/AssetServer.h"
+#include "assets/EmbeddedAssets.h"
+#include "channel/CommandRouter.h"
+#include "shell/gtk/AppScheme.h"
+#include "shell/gtk/CommandChannel.h"
+#include "shell/gtk/FileDrop.h"
+#include "shell/gtk/MainWindow.h"
+#include "shell/gtk/WindowIcon.h"
+
+namespace yanhai::gtk {
+namespace {
+
+GtkApplication* g_app = nullptr;
+
+// Turns the main loop until done() holds or the time is up.
+template <typename Done>
+bool spin_until(Done done, int seconds = 20) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+// Runs an async function body in the page; it must return a string.
+std::string page_eval(WebKitWebView* view, const std::string& body) {
+  struct Outcome {
+    bool done = false;
+    std::string text;
+  } outcome;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) {
+          char* s = jsc_value_to_string(value);
+          out->text = s;
+          g_free(s);
+          g_object_unref(value);
+        } else {
+          out->text = std::string("script error: ") + error->message;
+          g_error_free(error);
+        }
+        out->done = true;
+      },
+      &outcome);
+  EXPECT_TRUE(spin_until([&] { return outcome.done; })) << "no answer to: " << body;
+  return outcome.text;
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    assets_ = new AssetServer(embedded_page_assets(), kAppOrigin);
+    router_ = new CommandRouter();
+    context_ = webkit_web_context_new_ephemeral();
+    AppScheme::register_on(context_, std::string(kAppOrigin), *assets_);
+  }
+
+  static void TearDownTestSuite() {
+    router_->shutdown();
+    g_object_unref(context_);
+    delete router_;
+    delete assets_;
+  }
+
+  void SetUp() override {
+    WindowConfig config{.label = "main", .title = "青简文典", .width = 800, .height = 600,
+                        .resizable = true, .visible = true, .focused = true, .decorated = true,
+                        .transparent = true, .file_drop = true, .start_path = "/"};
+    window_ = std::make_unique<MainWindow>(g_app, context_, config, *router_,
+                                           AddressPolicy({std::string(kAppOrigin)}),
+                                           std::string(kAppOrigin) + "/", ViewOptions{});
+    // The page redirects "/" to "/home" once it has opened its database.
+    ASSERT_TRUE(spin_until([&] {
+      const char* uri = webkit_web_view_get_uri(window_->view());
+      return uri != nullptr && std::string(uri) == std::string(kAppOrigin) + "/home";
+    })) << webkit_web_view_get_uri(window_->view());
+  }
+
+  void TearDown() override {
+    gtk_widget_destroy(GTK_WIDGET(window_->window()));
+    window_.reset();
+  }
+
+  WebKitWebView* view() { return window_->view(); }
+
+  static AssetServer* assets_;
+  static CommandRouter* router_;
+  static WebKitWebContext* context_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+AssetServer* MainWindowTest::assets_ = nullptr;
+CommandRouter* MainWindowTest::router_ = nullptr;
+WebKitWebContext* MainWindowTest::context_ = nullptr;
+
+TEST_F(MainWindowTest, IsCreatedAsConfigured) {
+  GtkWindow* window = window_->window();
+  EXPECT_STREQ(gtk_window_get_title(window), "青简文典");
+  EXPECT_TRUE(gtk_window_get_resizable(window));
+  EXPECT_TRUE(gtk_window_get_decorated(window));
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  ASSERT_TRUE(spin_until([&] {
+    return gtk_widget_get_allocated_width(GTK_WIDGET(view())) == 800 &&
+           gtk_widget_get_allocated_height(GTK_WIDGET(view())) == 600;
+  })) << gtk_widget_get_allocated_width(GTK_WIDGET(view())) << " x "
+      << gtk_widget_get_allocated_height(GTK_WIDGET(view()));
+  EXPECT_EQ(page_eval(view(), "return `${innerWidth} x ${innerHeight}`;"), "800 x 600");
+}
+
+TEST_F(MainWindowTest, HasATransparentBackground) {
+  GtkWidget* window = GTK_WIDGET(window_->window());
+  GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window));
+  ASSERT_NE(rgba, nullptr) << "the display offers no RGBA visual";
+  EXPECT_EQ(gtk_widget_get_visual(window), rgba);
+  EXPECT_TRUE(gtk_widget_get_app_paintable(window));
+  GdkRGBA background;
+  webkit_web_view_get_background_color(view(), &background);
+  EXPECT_EQ(background.alpha, 0.0);
+}
+
+TEST_F(MainWindowTest, CarriesTheDecodedIcon) {
+  GdkPixbuf* icon = gtk_window_get_icon(window_->window());
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(gdk_pixbuf_get_width(icon), 32);
+  ASSERT_EQ(gdk_pixbuf_get_height(icon), 32);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+  const guchar* pixels = gdk_pixbuf_read_pixels(icon);
+  int stride = gdk_pixbuf_get_rowstride(icon);
+  auto pixel = [&](int x, int y) { return pixels + y * stride + x * 4; };
+  // Transparent around the fragment, an opaque brownish bone in the middle.
+  EXPECT_EQ(pixel(0, 0)[3], 0);
+  EXPECT_EQ(pixel(31, 31)[3], 0);
+  const guchar* middle = pixel(10, 20);
+  EXPECT_EQ(middle[3], 255);
+  EXPECT_GT(middle[0], middle[2]) << "red over blue: a brown tone";
+  for (int y = 0; y < 32; ++y) {
+    ASSERT_EQ(std::memcmp(pixel(0, y), &kWindowIconRgba[y * 32 * 4], 32 * 4), 0) << "row " << y;
+  }
+}
+
+TEST_F(MainWindowTest, ChannelRoutesRepliesToTheirCallers) {
+  // Host command (answered at once), bridge command (answered from a worker) and a refusal,
+  // all in flight together.
+  std::string answers = page_eval(view(), R"JS(
+    const settle = (p) => p.then((v) => ['ok', v], (e) => ['error', e]);
+    const all = await Promise.all([
+      settle(window.yanhai.invoke('plugin:sqlite|select',
+        { path: './window-test.db', sql: 'select 1', values: [] })),
+      settle(window.yanhai.invoke('greet', { name: '杜甫' })),
+      settle(window.yanhai.invoke('plugin:sqlite|open', { path: ':memory:' })),
+      settle(window.yanhai.invoke('nope', {})),
+    ]);
+    const greeted = all[1][0] === 'ok' && all[1][1].includes('杜甫');
+    return JSON.stringify([all[0], greeted, all[2], all[3]]);)JS");
+  EXPECT_EQ(answers,
+            R"([["error","database ./window-test.db not opened"],true,)"
+            R"(["ok",null],["error","command nope not found"]])");
+}
+
+TEST_F(MainWindowTest, ChannelRefusesMessagesThatAreNoText) {
+  std::string answers = page_eval(view(), R"JS(
+    const post = (m) => window.webkit.messageHandlers.yanhai.postMessage(m).then(JSON.parse);
+    return JSON.stringify([await post({ cmd: 'greet' }), (await post('not json')).ok]);)JS");
+  EXPECT_EQ(answers,
+            R"([{"id":null,"ok":false,"payload":"a command message must be a JSON text"},false])");
+}
+
+TEST_F(MainWindowTest, FileDropReportsPathsAsData) {
+  page_eval(view(), R"JS(
+    window.__drops = [];
+    window.addEventListener('file-drop', (e) => window.__drops.push(e.detail.paths));
+    return '';)JS");
+  // Quotes, backslashes and markup in names must arrive as they are; bytes that are not UTF-8
+  // become U+FFFD.
+  FileDrop::report(view(), {"/tmp/it's \"a\" \\ </script>.txt", "/tmp/\xff.bin"});
+  std::string drops;
+  ASSERT_TRUE(spin_until([&] {
+    drops = page_eval(view(), "return JSON.stringify(window.__drops);");
+    return drops != "[]";
+  }));
+  EXPECT_EQ(drops, R"([["/tmp/it's \"a\" \\ </script>.txt","/tmp/)" "\xef\xbf\xbd" R"(.bin"]])");
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), std::string(kAppOrigin) + "/home");
+}
+
+}  // namespace
+}  // namespace yanhai::gtk
+
+namespace {
+
+int status = 1;
+
+void run_tests(GtkApplication* app, gpointer) {
+  g_application_hold(G_APPLICATION(app));
+  status = RUN_ALL_TESTS();
+  g_application_release(G_APPLICATION(app));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // A throwaway working folder: the page opens ./dict.db, and the tests open files there too.
+  char folder[] = "/tmp/yanhai-window-test.XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
+  yanhai::gtk::g_app = gtk_application_new("org.yanhai.WindowTest", G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(yanhai::gtk::g_app, "activate", G_CALLBACK(run_tests), nullptr);
+  g_application_run(G_APPLICATION(yanhai::gtk::g_app), 0, nullptr);
+  g_object_unref(yanhai::gtk::g_app);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status;
+}
