@@ -78,7 +78,7 @@ inputs_hash() {
   {
     echo "out=$out sources=$sources classics=$classics_dir"
     sha256sum "$here/package-lock.json" "$here"/src/*.ts
-    find /usr/share/unicode -maxdepth 1 -name 'Unihan_*.bz2' -o -maxdepth 1 -name CJKRadicals.txt |
+    find /usr/share/unicode -maxdepth 1 \( -name 'Unihan_*.bz2' -o -name CJKRadicals.txt \) |
       sort | xargs -r sha256sum
     if [ -n "$sources" ]; then
       find "$sources" -type f \( -name '*.json*' -o -name '*.txt*' -o -name '*.xml' -o -name '*.tsv' \) |

@@ -88,7 +88,7 @@ describe('the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FUL
     }
   });
 
-  test('a second build from the same inputs is byte-identical and skipped when nothing changed', () => {
+  test('a second build from the same inputs is byte-identical, skipped when nothing changed, redone when an input changed', () => {
     const out = join(tempDir(), 'dict.db');
     const args = sourcesDir ? [out, sourcesDir] : [out];
     const first = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
@@ -96,5 +96,16 @@ describe('the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FUL
     assert.ok(readFileSync(out).equals(readFileSync(path)), 'same bytes as the dictionary of ./run');
     const second = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
     assert.match(second, /is up to date/);
+    if (!sourcesDir) return;
+    // Dropping the sources folder is a change of input: the file is rebuilt from the defaults.
+    const third = execFileSync(join(toolDir, 'build.sh'), [out], { encoding: 'utf8' });
+    assert.match(third, /no optional sources folder/);
+    const db = new Database(out, { readonly: true });
+    try {
+      const used = db.prepare('SELECT name FROM Sources WHERE used = 1').all() as { name: string }[];
+      assert.ok(!used.some((u) => u.name === '康熙字典'));
+    } finally {
+      db.close();
+    }
   });
 });
