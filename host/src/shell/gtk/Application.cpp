@@ -68,6 +68,9 @@ Application::~Application() {
 }
 
 int Application::run() {
+  // GTK would end the process itself without a display; a window that cannot be created is our
+  // fatal start-up error to report.
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
   // No arguments reach GApplication: the program takes none.
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   if (failure_) std::rethrow_exception(failure_);
