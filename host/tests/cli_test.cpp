@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -25,10 +26,17 @@ struct CliRun {
   std::string out;
 };
 
-// Runs yanhai-cli with `args` in `cwd`, feeding `input` to its standard input while reading
+// One piece of standard input, written once `after_lines` reply lines have been read: the page
+// too waits for its "open" before it selects, since overlapping commands run in any order.
+struct Step {
+  std::string input;
+  std::size_t after_lines = 0;
+};
+
+// Runs yanhai-cli with `args` in `cwd`, feeding the steps to its standard input while reading
 // its output (both at once, so that neither pipe can fill up and stall the other).
-CliRun run_cli(const std::vector<std::string>& args, const std::string& input,
-            const std::filesystem::path& cwd) {
+CliRun run_cli(const std::vector<std::string>& args, std::vector<Step> steps,
+               const std::filesystem::path& cwd) {
   int in_pipe[2], out_pipe[2];
   EXPECT_EQ(pipe(in_pipe), 0);
   EXPECT_EQ(pipe(out_pipe), 0);
@@ -52,21 +60,29 @@ CliRun run_cli(const std::vector<std::string>& args, const std::string& input,
   close(out_pipe[1]);
 
   std::string out;
-  std::size_t written = 0;
+  std::size_t step = 0, written = 0;
   int to_child = in_pipe[1];
-  if (input.empty()) {
-    close(to_child);
-    to_child = -1;
-  }
+  const auto lines = [&out] { return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')); };
   for (;;) {
+    while (to_child >= 0 && step < steps.size() && written == steps[step].input.size()) {
+      ++step;  // skips empty steps too
+      written = 0;
+    }
+    if (to_child >= 0 && step == steps.size()) {
+      close(to_child);
+      to_child = -1;
+    }
+    const bool may_write = to_child >= 0 && lines() >= steps[step].after_lines;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
-    poll(fds, to_child >= 0 ? 2 : 1, -1);
-    if (to_child >= 0 && (fds[1].revents & (POLLOUT | POLLERR))) {
+    poll(fds, may_write ? 2 : 1, -1);
+    if (may_write && (fds[1].revents & (POLLOUT | POLLERR))) {
+      const std::string& input = steps[step].input;
       const auto n = write(to_child, input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<std::size_t>(n);
-      if (n <= 0 || written == input.size()) {
+      if (n <= 0) {
         close(to_child);
         to_child = -1;
+      } else {
+        written += static_cast<std::size_t>(n);
       }
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
@@ -76,6 +92,7 @@ CliRun run_cli(const std::vector<std::string>& args, const std::string& input,
       out.append(buffer, static_cast<std::size_t>(n));
     }
   }
+  if (to_child >= 0) close(to_child);
   close(out_pipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -95,9 +112,10 @@ class Cli : public testing::Test {
 };
 
 TEST_F(Cli, InvokeAnswersEveryLineAndGoesOnAfterBadInput) {
-  const std::string input =
+  const std::string open =
       R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":"./dict.db"})"
-      "\n"
+      "\n";
+  const std::string rest =
       "garbage\n"
       "{\"cmd\":\"greet\",\0\"callback\":3}\n"s
       R"({"cmd":"greet","callback":5,"error":6,"name":99999999999999999999999999})"
@@ -108,7 +126,7 @@ TEST_F(Cli, InvokeAnswersEveryLineAndGoesOnAfterBadInput) {
       R"({"cmd":"plugin:sqlite|select","callback":9,"error":10,"path":"./dict.db",)"
       R"("sql":"select ? as a","values":[1]})"
       "\n";
-  const CliRun run = run_cli({"invoke"}, input, dir_.path());
+  const CliRun run = run_cli({"invoke"}, {{open}, {rest, 1}}, dir_.path());
   EXPECT_EQ(run.status, 0);
   std::map<std::string, json> replies;  // by id text; the null ids in input order
   int unaddressed = 0;
@@ -133,13 +151,14 @@ TEST_F(Cli, InvokeAnswersEveryLineAndGoesOnAfterBadInput) {
 }
 
 TEST_F(Cli, InvokeWaitsForRunningCommandsAtEndOfInput) {
-  const std::string input =
+  const std::string open =
       R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":":memory:"})"
-      "\n"
+      "\n";
+  const std::string select =
       R"({"cmd":"plugin:sqlite|select","callback":3,"error":4,"path":":memory:",)"
       R"("sql":"with recursive c(x) as (select 1 union all select x + 1 from c where x < 300000) )"
       R"(select count(*) as n from c","values":[]})";  // no final newline either
-  const CliRun run = run_cli({"invoke"}, input, dir_.path());
+  const CliRun run = run_cli({"invoke"}, {{open}, {select, 1}}, dir_.path());
   EXPECT_EQ(run.status, 0);
   const auto replies = reply_lines(run.out);
   ASSERT_EQ(replies.size(), 2u);
@@ -147,7 +166,7 @@ TEST_F(Cli, InvokeWaitsForRunningCommandsAtEndOfInput) {
 }
 
 TEST_F(Cli, InvokeWithNoInputExitsCleanly) {
-  const CliRun run = run_cli({"invoke"}, "", dir_.path());
+  const CliRun run = run_cli({"invoke"}, {}, dir_.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
 }
@@ -160,13 +179,13 @@ TEST_F(Cli, GetAnswersAsTheWindowDoes) {
       "200\nContent-Type: text/html\nAccess-Control-Allow-Origin: app://localhost\n\n";
   for (const char* address :
        {"/", "app://localhost", "/detail/%E4%B8%80?x=1", "app://localhost/home#x", "/reverselookup"}) {
-    const CliRun run = run_cli({"get", address}, "", dir_.path());
+    const CliRun run = run_cli({"get", address}, {}, dir_.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, html_head + *index) << address;
   }
   for (const auto key : embedded_page_assets().keys()) {
     if (!key.ends_with(".js")) continue;
-    const CliRun run = run_cli({"get", std::string(key)}, "", dir_.path());
+    const CliRun run = run_cli({"get", std::string(key)}, {}, dir_.path());
     EXPECT_EQ(run.out, "200\nContent-Type: text/javascript\nAccess-Control-Allow-Origin: "
                        "app://localhost\n\n" +
                            *embedded_page_assets().load(key))
@@ -176,7 +195,7 @@ TEST_F(Cli, GetAnswersAsTheWindowDoes) {
 
 TEST_F(Cli, WrongUsageExitsWithStatusTwo) {
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {"get"}, {"serve"}, {"invoke", "x"}}) {
-    EXPECT_EQ(run_cli(args, "", dir_.path()).status, 2);
+    EXPECT_EQ(run_cli(args, {}, dir_.path()).status, 2);
   }
 }
 
