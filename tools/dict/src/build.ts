@@ -244,13 +244,10 @@ export function build(options: BuildOptions): BuildSummary {
       for (const e of english) {
         if (markPinyin(e.pinyin.toLowerCase()) !== readings[i]) continue;
         const s = e.simplified === c ? 'simplified' : e.traditional === c ? 'traditional' : script;
-        for (const text of e.senses) {
-          const explain = cleanSense(text, s, markPinyin);
-          if (explain) senses.push({ explain });
-        }
+        const sense = englishSense(e.senses.map((text) => cleanSense(text, s, markPinyin)));
+        if (sense) senses.push(sense);
       }
       if (senses.length) {
-        senses[0] = { type: SenseType.english, ...senses[0] };
         b.content.push(senses);
         anyEnglish = true;
       }
@@ -291,16 +288,13 @@ export function build(options: BuildOptions): BuildSummary {
         variants.add(other);
         block.header.variant = [...variants].join('、');
       }
-      const senses: Sense[] = e.senses
-        .map((s) => ({ explain: cleanSense(s, script, markPinyin) }))
-        .filter((s) => s.explain);
+      const texts = e.senses.map((s) => cleanSense(s, script, markPinyin));
       if (e.classifiers.length) {
         const cls = [...new Set(e.classifiers.map((c) => (script === 'simplified' ? c[1] : c[0])))];
-        senses.push({ explain: `CL: ${cls.join('、')}` });
+        texts.push(`CL: ${cls.join('、')}`);
       }
-      if (!senses.length) continue;
-      senses[0] = { type: SenseType.english, ...senses[0] };
-      block.content.push(senses);
+      const sense = englishSense(texts);
+      if (sense) block.content.push([sense]);
       if (e.variantOf && !link) {
         const target = script === 'simplified' ? e.variantOf[1] : e.variantOf[0];
         if (target !== w && headwords.has(target)) link = target;
@@ -308,6 +302,15 @@ export function build(options: BuildOptions): BuildSummary {
     }
     return link ? { blocks, link } : { blocks };
   }
+}
+
+/**
+ * The English senses of one CC-CEDICT entry as one sense, "to speak / to say / to talk": one line
+ * to read instead of a tall list of fragments.
+ */
+function englishSense(texts: string[]): Sense | undefined {
+  const kept = texts.filter(Boolean);
+  return kept.length ? { type: SenseType.english, explain: kept.join(' / ') } : undefined;
 }
 
 /** The block a classical sense belongs to: same reading and tone, else same reading, else the first. */
