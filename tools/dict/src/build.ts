@@ -76,7 +76,9 @@ export function build(options: BuildOptions): BuildSummary {
     ? readXuesheng(xueshengPath, (c) => unihan.get(c)?.readings ?? [])
     : { senses: new Map(), links: new Map<string, string>() };
   const kangxiDir = optional('kangxi-open/xml');
-  const kangxi: MaterialIndex = kangxiDir ? readKangxi(kangxiDir) : new Map();
+  const kangxi: MaterialIndex = kangxiDir
+    ? readKangxi(kangxiDir, (c) => unihan.get(c)?.readings ?? [])
+    : new Map();
   const idsPath = optional('cjkvi-ids/ids.txt');
   const ids = idsPath ? readIds(idsPath) : new Map<string, string>();
   if (shuowenPath) used.add('說文解字 (段注)');
@@ -232,7 +234,7 @@ export function build(options: BuildOptions): BuildSummary {
     for (const index of indexes) {
       for (const form of forms) {
         for (const m of index.get(form) ?? []) {
-          blocks[placeOf(m, readings)].content.push([{ ...m.sense, type: label(m.sense.type, form) }]);
+          blocks[placeOf(m, readings, u.common)].content.push([{ ...m.sense, type: label(m.sense.type, form) }]);
         }
       }
     }
@@ -313,8 +315,18 @@ function englishSense(texts: string[]): Sense | undefined {
   return kept.length ? { type: SenseType.english, explain: kept.join(' / ') } : undefined;
 }
 
-/** The block a classical sense belongs to: same reading and tone, else same reading, else the first. */
-function placeOf(m: Material, readings: string[]): number {
+/**
+ * The block a classical sense belongs to: same reading and tone, else same reading, else the first.
+ * A source's main reading may have drifted since (學生字典's "何彭切(Heng)" and 康熙's "音蘅" for
+ * 行 are today's xíng): it goes to a later block only when that reading is still in common use.
+ */
+function placeOf(m: Material, readings: string[], common: string[]): number {
+  const i = matchingBlock(m, readings);
+  if (m.primary && i > 0 && common.length && !common.includes(readings[i])) return 0;
+  return i;
+}
+
+function matchingBlock(m: Material, readings: string[]): number {
   if (!m.reading || readings.length < 2) return 0;
   const split = readings.map(splitTone);
   let i = split.findIndex((r) => m.reading!.bare.has(r.bare) && m.reading!.tones.includes(r.tone));

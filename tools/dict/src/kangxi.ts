@@ -4,7 +4,8 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { SenseType, type Sense } from './entry.js';
-import { type MaterialIndex, push } from './material.js';
+import { type MaterialIndex, type Reading, push } from './material.js';
+import { splitTone } from './pinyin.js';
 
 const lexicons = new Set(
   (
@@ -48,7 +49,19 @@ function plain(body: string): string {
     .replace(/\s+/g, '');
 }
 
-export function readKangxi(dir: string): MaterialIndex {
+/** Modern readings (marked pinyin) of a character, used for the "音X" of a reading paragraph. */
+export type ReadingsOf = (char: string) => string[];
+
+/** The reading a <ph/> paragraph gives by a homophone ("𡘋音岳。"), as read today. */
+export function homophoneReading(paragraph: string, readingsOf: ReadingsOf): Reading | undefined {
+  const like = /(?:^|[，；。𡘋竝並又])音(\p{Script=Han})[。，；]/u.exec(paragraph)?.[1];
+  const first = like ? readingsOf(like)[0] : undefined;
+  if (!first) return undefined;
+  const t = splitTone(first);
+  return { bare: new Set([t.bare]), tones: [t.tone] };
+}
+
+export function readKangxi(dir: string, readingsOf: ReadingsOf = () => []): MaterialIndex {
   const out: MaterialIndex = new Map();
   const files = readdirSync(dir)
     .filter((f) => f.endsWith('.xml'))
@@ -62,9 +75,21 @@ export function readKangxi(dir: string): MaterialIndex {
       const head = String.fromCodePoint(code);
       const body = /<t>([\s\S]*?)<\/t>/.exec(m[2])?.[1];
       if (!body) continue;
-      for (const paragraph of plain(body).split(/<ph\/>|<d\/>|<dd\/>/)) {
-        const sense = paragraph.trim() ? kangxiSense(paragraph) : undefined;
-        if (sense) push(out, head, { sense });
+      // A <ph/> paragraph opens a reading; the <d/> senses after it share that reading.
+      let reading: Reading | undefined;
+      let readingCount = 0;
+      let opener = '<ph/>';
+      for (const part of plain(body).split(/(<ph\/>|<d\/>|<dd\/>)/)) {
+        if (part.startsWith('<')) {
+          opener = part;
+          continue;
+        }
+        if (opener === '<ph/>' && part.trim()) {
+          reading = homophoneReading(part, readingsOf);
+          readingCount++;
+        }
+        const sense = part.trim() ? kangxiSense(part) : undefined;
+        if (sense) push(out, head, { reading, primary: readingCount <= 1, sense });
       }
     }
   }

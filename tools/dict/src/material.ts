@@ -9,6 +9,8 @@ export interface Reading {
 
 export interface Material {
   reading?: Reading;
+  /** From the source's first reading of the headword, its main one in the source's time. */
+  primary?: boolean;
   sense: Sense;
 }
 

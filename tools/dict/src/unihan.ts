@@ -8,6 +8,7 @@ export interface UnihanChar {
   char: string;
   standard: boolean; // listed in 通用规范汉字表 (kTGHZ2013)
   readings: string[]; // marked pinyin, primary reading first
+  common: string[]; // readings attested in running text (kHanyuPinlu)
   radical?: string;
   strokes?: number;
   traditional: string[]; // kTraditionalVariant other than the character itself
@@ -22,6 +23,7 @@ const fields = new Set([
   'kXHC1983',
   'kHanyuPinyin',
   'kMandarin',
+  'kHanyuPinlu',
   'kDefinition',
   'kRSUnicode',
   'kTotalStrokes',
@@ -94,6 +96,7 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
       char,
       standard,
       readings,
+      common: (m.get('kHanyuPinlu') ?? '').split(' ').map((r) => r.replace(/\(.*$/, '')).filter(Boolean),
       radical: rs ? radicals.get(rs.split('.')[0]) : undefined,
       strokes: Number.isFinite(strokes) && strokes > 0 ? strokes : undefined,
       traditional,

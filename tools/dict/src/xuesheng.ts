@@ -46,12 +46,14 @@ export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): X
   const links = new Map<string, string>();
   let head: string | undefined;
   let reading: Reading | undefined;
+  let readingCount = 0;
   for (const raw of readFileSync(path, 'utf8').split('\n')) {
     const line = plainText(raw);
     const h = /^\*\*\*?(.+)$/.exec(line);
     if (h) {
       head = [...h[1]].length === 1 ? h[1] : undefined;
       reading = undefined;
+      readingCount = 0;
       continue;
     }
     if (!head || line.startsWith('*')) continue;
@@ -61,11 +63,12 @@ export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): X
       text = line.slice(1).trim();
       if (isReadingLine(text)) {
         reading = readingOf(text, readingsOf);
+        readingCount++;
         continue;
       }
     } else continue;
     if (!text) continue;
-    push(senses, head, { reading, sense: xueshengSense(text) });
+    push(senses, head, { reading, primary: readingCount <= 1, sense: xueshengSense(text) });
     const ref = /詳「(.)」/.exec(text)?.[1] ?? /^與(.)同/.exec(text)?.[1];
     if (ref && ref !== head && !links.has(head)) links.set(head, ref);
   }

@@ -51,6 +51,11 @@ describe('a subset built with the optional sources', { skip: !sourcesDir && 'no 
     assert.ok(block('xìng').some((s) => s.type === '學生字典' && s.explain.startsWith('德行也')));
     const yue = doc(out, '樂')[0].blocks!.find((b) => b.header.pronunciation === 'yuè')!.content.flat();
     assert.ok(yue.some((s) => s.type === '學生字典' && s.explain.startsWith('五聲八音')));
+    assert.ok(yue.some((s) => s.type === '康熙' && s.explain.includes('五角切')), '康熙 "音岳" is yuè');
+    // The main reading of 1915 and 1716 ("Heng", "音蘅") is today's xíng, not the rare héng.
+    assert.ok(block('xíng').some((s) => s.type === '學生字典' && s.explain.startsWith('人之步趨也')));
+    assert.ok(block('xíng').some((s) => s.type === '康熙' && s.explain.includes('戸庚切')));
+    assert.deepEqual(new Set(block('héng').map((s) => s.type)), new Set(['英譯']));
   });
 
   test('traditional and simplified forms are separate rows, found together by their forms', () => {

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { cleanSense } from '../src/cedict.js';
 import { structureOf } from '../src/ids.js';
-import { kangxiSense } from '../src/kangxi.js';
+import { homophoneReading, kangxiSense } from '../src/kangxi.js';
 import { plainText } from '../src/material.js';
 import { markPinyin, markSyllable, splitTone, wadeGilesCandidates } from '../src/pinyin.js';
 import { xueshengSense } from '../src/xuesheng.js';
@@ -116,6 +116,22 @@ describe('classical texts', () => {
       explain: '《莊子．養生主》：庖丁解牛。杜甫詩：畦丁負籠至。',
     });
     assert.equal(kangxiSense('又，'), undefined);
+  });
+
+  test('康熙: a reading paragraph names its reading by a homophone', () => {
+    const readings: Record<string, string[]> = { 岳: ['yuè'], 壹: ['yī'], 勞: ['láo', 'lào'] };
+    const of = (c: string) => readings[c] ?? [];
+    const cases: [string, { bare: string; tone: number } | undefined][] = [
+      ['《唐韻》：五角切；《集韻》、《韻會》、《正韻》：逆角切，𡘋音岳。《說文》：五聲八音總名。', { bare: 'yue', tone: 4 }],
+      ['《唐韻》：魯刀切，音勞。', { bare: 'lao', tone: 2 }],
+      ['《廣韻》：於悉切，音壹。', { bare: 'yi', tone: 1 }],
+      ['《說文》：五聲八音之總名。', undefined],
+      ['《集韻》：音某。', undefined],
+    ];
+    for (const [paragraph, want] of cases) {
+      const r = homophoneReading(paragraph, of);
+      assert.deepEqual(r && { bare: [...r.bare][0], tone: r.tones[0] }, want, paragraph);
+    }
   });
 
   test('學生字典: quotations become examples, the definition stays', () => {
