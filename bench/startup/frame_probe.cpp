@@ -8,7 +8,8 @@
 //       prints "R G B": the colour of the 32 x 32 patch at X, Y of the window (a negative Y
 //       counts from the bottom) after SETTLE_MS: a calibration run
 //   frame_probe measure X Y R G B SETTLE_MS -- PROGRAM [ARGS...]
-//       prints "startup_ms=… rss_kib=… pss_kib=… processes=…"
+//       prints "startup_ms=… rss_kib=… pss_kib=… processes=… window_ms=…" (window_ms: when the
+//       window was first mapped)
 // The program is ended with SIGTERM afterwards.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -186,9 +187,12 @@ int main(int argc, char** argv) {
   }
   Clock::time_point deadline = start + std::chrono::seconds(60);
   Window window = 0;
-  double startup_ms = -1;
+  double startup_ms = -1, window_ms = -1;
+  auto elapsed_ms = [&] {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
   while (Clock::now() < deadline) {
-    if (window == 0) window = main_window(display, child);
+    if (window == 0 && (window = main_window(display, child)) != 0) window_ms = elapsed_ms();
     Colour c;
     if (trace && window != 0 && patch_colour(display, window, c)) {
       std::fprintf(stderr, "%8.1f ms  %5.1f %5.1f %5.1f\n",
@@ -198,7 +202,7 @@ int main(int argc, char** argv) {
     if (window != 0 && measure && patch_colour(display, window, c) &&
         std::fabs(c.r - reference.r) < 3 && std::fabs(c.g - reference.g) < 3 &&
         std::fabs(c.b - reference.b) < 3) {
-      startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      startup_ms = elapsed_ms();
       break;
     }
     if (window != 0 && !measure) break;
@@ -222,8 +226,8 @@ int main(int argc, char** argv) {
       rss += field_kib(base + "/status", "VmRSS:");
       pss += field_kib(base + "/smaps_rollup", "Pss:");
     }
-    std::printf("startup_ms=%.1f rss_kib=%ld pss_kib=%ld processes=%zu\n", startup_ms, rss, pss,
-                members.size());
+    std::printf("startup_ms=%.1f rss_kib=%ld pss_kib=%ld processes=%zu window_ms=%.1f\n",
+                startup_ms, rss, pss, members.size(), window_ms);
   }
   std::fflush(stdout);
   for (int pid : tree(child)) {

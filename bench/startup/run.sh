@@ -51,7 +51,7 @@ declare -A patch=(
   [yanhai]="384 202"
   [MiniBrowser]="24 -80"
 )
-declare -A reference startup rss pss
+declare -A reference startup rss pss window
 for name in yanhai MiniBrowser; do
   # shellcheck disable=SC2086
   reference[$name]=$("$work/frame_probe" reference ${patch[$name]} 4000 -- ${command[$name]})
@@ -63,19 +63,23 @@ for ((i = 0; i < runs; i++)); do
     startup[$name]+="$(sed -E 's/.*startup_ms=([0-9.]+).*/\1/' <<<"$line") "
     rss[$name]+="$(sed -E 's/.*rss_kib=([0-9]+).*/\1/' <<<"$line") "
     pss[$name]+="$(sed -E 's/.*pss_kib=([0-9]+).*/\1/' <<<"$line") "
+    window[$name]+="$(sed -E 's/.*window_ms=([0-9.]+).*/\1/' <<<"$line") "
   done
 done
 
 div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%f", a / b }'; }
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-printf '%-12s %14s %14s %14s\n' "" "startup (ms)" "RSS (MiB)" "PSS (MiB)"
+printf '%-12s %14s %14s %14s %14s\n' "" "startup (ms)" "RSS (MiB)" "PSS (MiB)" "window (ms)"
 for name in yanhai MiniBrowser; do
   s=$(median "${startup[$name]}")
   r=$(median "${rss[$name]}")
   p=$(median "${pss[$name]}")
-  printf '%-12s %14.1f %14.1f %14.1f\n' "$name" "$s" "$(div "$r" 1024)" "$(div "$p" 1024)"
+  w=$(median "${window[$name]}")
+  printf '%-12s %14.1f %14.1f %14.1f %14.1f\n' "$name" "$s" "$(div "$r" 1024)" "$(div "$p" 1024)" "$w"
   eval "m_s_$name=$s m_r_$name=$r m_p_$name=$p"
 done
 printf '%-12s %14.2f %14.2f %14.2f\n' "ratio" "$(div "$m_s_yanhai" "$m_s_MiniBrowser")" \
   "$(div "$m_r_yanhai" "$m_r_MiniBrowser")" "$(div "$m_p_yanhai" "$m_p_MiniBrowser")"
-echo "(median of $runs runs; all runs: yanhai startup ms ${startup[yanhai]}; MiniBrowser ${startup[MiniBrowser]})"
+echo "median of $runs runs. startup: launch to the page's first rendered content; window: launch to"
+echo "the window being mapped; RSS/PSS: the whole process tree ${settle_ms} ms after the first frame."
+echo "all startup runs (ms): yanhai ${startup[yanhai]}; MiniBrowser ${startup[MiniBrowser]}"
