@@ -205,6 +205,21 @@ TEST_F(MainWindowTest, FileDropReportsPathsAsData) {
   EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), std::string(kAppOrigin) + "/home");
 }
 
+TEST_F(MainWindowTest, ChannelRefusesPagesOfOtherOrigins) {
+  // A bare view with the channel, showing a page that claims another origin.
+  WebKitWebView* other = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr)));
+  {
+    CommandChannel channel(other, *router_, AddressPolicy({std::string(kAppOrigin)}));
+    webkit_web_view_load_html(other, "<!doctype html><p>elsewhere</p>", "https://example.com/");
+    ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(other); }));
+    EXPECT_EQ(page_eval(other, R"JS(
+      return window.yanhai.invoke('greet', { name: 'x' }).then((v) => 'resolved: ' + v, (e) => e);)JS"),
+              "commands are accepted only from the app's own pages");
+  }
+  g_object_unref(other);
+}
+
 }  // namespace
 }  // namespace yanhai::gtk
 
