@@ -62,9 +62,16 @@ Application::Application(AppContext context, CommandRouter& router, const AssetS
 }
 
 Application::~Application() {
-  windows_.clear();
+  destroy_windows();
   if (web_context_ != nullptr) g_object_unref(web_context_);
   g_object_unref(app_);
+}
+
+void Application::destroy_windows() {
+  // Taken out first, so their "destroy" handlers find nothing left to erase.
+  auto windows = std::move(windows_);
+  windows_.clear();
+  for (auto& entry : windows) gtk_widget_destroy(GTK_WIDGET(entry.second->window()));
 }
 
 int Application::run() {
@@ -107,7 +114,7 @@ void Application::on_activate(GtkApplication*, void* data) {
   } catch (...) {
     // Nothing may escape into GTK; run() reports it once the loop has stopped.
     self->failure_ = std::current_exception();
-    self->windows_.clear();
+    self->destroy_windows();
     g_application_quit(G_APPLICATION(self->app_));
   }
 }

@@ -47,6 +47,7 @@ class Application {
   static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, void* self);
 
   void open_windows();
+  void destroy_windows();
   MainWindow* main_window() const;
 
   AppContext context_;
