@@ -7,7 +7,7 @@ import { before, describe, test } from 'node:test';
 import { build, type BuildSummary } from '../src/build.js';
 import { type Doc, documentProblems, expandChip, query, readRows, sourcesDir, tempDir, toolDir } from './support.js';
 
-const characters = ['一', '壹', '行', '說', '说', '説', '樂', '乐', '卧', '臥', '發', '发', '髮'];
+const characters = ['一', '壹', '行', '說', '说', '説', '樂', '乐', '卧', '臥', '發', '发', '髮', '万', '萬'];
 // One word per kind: same in both scripts, a traditional/simplified pair, a word with a classifier,
 // a variant that points to another word, a word only some characters' prefixes reach.
 const words = ['行人', '行李', '說話', '说话', '一個', '一个', '樂器', '乐器', '一下', '一並', '一併', '頭髮', '头发'];
@@ -105,6 +105,7 @@ describe('a subset built with the optional sources', { skip: !sourcesDir && 'no 
     assert.deepEqual(doc(out, '说')[0].prefix, ['～话']);
     assert.ok(chips >= 6);
     assert.equal(doc(out, '一並')[0].link, '一併');
+    assert.equal(doc(out, '万')[0].link, '萬', '學生字典: 與萬同');
   });
 
   test('Explain rows are the plain-text definitions of their entry', () => {
