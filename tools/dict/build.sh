@@ -88,6 +88,12 @@ inputs_hash() {
   } | sha256sum | cut -d' ' -f1
 }
 
+# One builder at a time: ./run and ./test may start in the same tree at once, and npm ci, tsc and
+# the database writes must not interleave.
+mkdir -p "$here/.cache"
+exec 9>"$here/.cache/build.lock"
+flock 9
+
 deps
 compile
 classics_dir=$(classics)

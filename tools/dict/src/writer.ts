@@ -21,7 +21,8 @@ CREATE TABLE About (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 
 /** Writes every row and returns the number of Explain rows. */
 export function writeDatabase(out: string, rows: Row[], sources: SourceInfo[], used: Set<string>): number {
-  const tmp = `${out}.tmp`;
+  // Named by process, so that two builds of the same file never write into one another.
+  const tmp = `${out}.${process.pid}.tmp`;
   rmSync(tmp, { force: true });
   const db = new Database(tmp);
   let explains = 0;
