@@ -2,7 +2,7 @@
 // document, reachability of every chip, and the page's three queries. Prints figures, asserts no
 // timings.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
@@ -11,6 +11,17 @@ import { findUnihanDir, readUnihan } from '../src/unihan.js';
 import { type Doc, documentProblems, expandChip, readRows, sourcesDir, tempDir, toolDir } from './support.js';
 
 const full = process.env.DICT_FULL_DB;
+
+/** Runs build.sh, collecting its output. */
+function run(args: string[]): Promise<{ status: number | null; text: string }> {
+  return new Promise((done) => {
+    const child = spawn(join(toolDir, 'build.sh'), args);
+    let text = '';
+    child.stdout.on('data', (d: Buffer) => (text += d.toString()));
+    child.stderr.on('data', (d: Buffer) => (text += d.toString()));
+    child.on('close', (status) => done({ status, text }));
+  });
+}
 
 describe('the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FULL_DB not set' }, () => {
   const path = full!;
@@ -88,11 +99,15 @@ describe('the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FUL
     }
   });
 
-  test('a second build from the same inputs is byte-identical, skipped when nothing changed, redone when an input changed', () => {
+  test('a second build from the same inputs is byte-identical, skipped when nothing changed, redone when an input changed', async () => {
     const out = join(tempDir(), 'dict.db');
     const args = sourcesDir ? [out, sourcesDir] : [out];
-    const first = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
-    console.log(first.trim());
+    // Two builders started together (./run and ./test in one tree): one builds, the other waits
+    // for it and finds the file up to date.
+    const outputs = await Promise.all([run(args), run(args)]);
+    for (const o of outputs) assert.equal(o.status, 0, o.text);
+    assert.equal(outputs.filter((o) => /is up to date/.test(o.text)).length, 1);
+    console.log(outputs.map((o) => o.text.trim()).join('\n'));
     assert.ok(readFileSync(out).equals(readFileSync(path)), 'same bytes as the dictionary of ./run');
     const second = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
     assert.match(second, /is up to date/);
