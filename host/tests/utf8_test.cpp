@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,57 @@ TEST(Utf8, LongTextsKeepWhatWasThereAndGrowAsNeeded) {
     std::string text = "before";
     append_valid_utf8(text, input);
     EXPECT_EQ(text, expected_text) << unit.as_json;
+  }
+}
+
+// Long texts take the block-wise paths. Built from pieces that cannot merge with their
+// neighbours, a text must come out as the concatenation of its pieces' own results, whatever
+// the alignment of an odd piece among the blocks.
+TEST(Utf8, LongTextsAreWrittenAsTheirPiecesAtEveryAlignment) {
+  const std::vector<std::string> odd = {
+      "\"",         "\\",         "\n",           "\x1F",         "\0"s,           "\xC3\xA9",
+      "\xDF\xBF",   "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF", "\xFF",   "\xC0\xAF",     "\xED\xA0\x80", "\xE4\xB8",      "\xF0\x9F\x98",
+      "\xC2",       "\xE0\x80",   "\xF4\x90",     "a\x80",        "a\xBF\xBF"};
+  const auto check = [](const std::vector<std::string>& pieces) {
+    std::string input, expected_json = "\"", expected_text;
+    for (const auto& piece : pieces) {
+      input += piece;
+      std::string json;
+      append_json_string(json, piece);
+      expected_json += json.substr(1, json.size() - 2);
+      expected_text += to_valid_utf8(piece);
+    }
+    expected_json += '"';
+    std::string json;
+    append_json_string(json, input);
+    EXPECT_EQ(json, expected_json);
+    EXPECT_EQ(to_valid_utf8(input), expected_text);
+  };
+  for (const auto& piece : odd) {
+    // Every offset of the piece, after ASCII and after CJK, in a sea of CJK: one odd piece
+    // alone decides whether the text is valid.
+    for (int before = 0; before < 48; ++before) {
+      std::vector<std::string> ascii_first(static_cast<std::size_t>(before), "a");
+      ascii_first.push_back(piece);
+      ascii_first.insert(ascii_first.end(), 12, "中文");
+      check(ascii_first);
+      std::vector<std::string> cjk_first(static_cast<std::size_t>(before / 3), "中");
+      cjk_first.insert(cjk_first.end(), static_cast<std::size_t>(before % 3), "a");
+      cjk_first.push_back(piece);
+      cjk_first.insert(cjk_first.end(), 12, "中");
+      check(cjk_first);
+    }
+  }
+  // And mixed at random.
+  std::uint32_t seed = 7;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
+  for (int text = 0; text < 300; ++text) {
+    std::vector<std::string> pieces;
+    for (auto count = 20 + next() % 200; count > 0; --count) {
+      pieces.push_back(next() % 8 == 0 ? odd[next() % odd.size()] : "中文");
+    }
+    check(pieces);
   }
 }
 

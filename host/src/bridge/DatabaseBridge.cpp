@@ -86,6 +86,14 @@ BridgeResult DatabaseBridge::execute2(const std::string& path, const std::string
 
 BridgeResult DatabaseBridge::select(const std::string& path, const std::string& sql,
                                     const nlohmann::json& values) {
+  std::string out;
+  if (auto error = select_into(out, path, sql, values)) return std::move(*error);
+  return out;
+}
+
+std::optional<BridgeError> DatabaseBridge::select_into(std::string& out, const std::string& path,
+                                                       const std::string& sql,
+                                                       const nlohmann::json& values) {
   const auto locked = registry_.lock();
   sqlite3* db = locked.find(path);
   if (db == nullptr) return BridgeError::NotOpened{path};
@@ -104,15 +112,15 @@ BridgeResult DatabaseBridge::select(const std::string& path, const std::string& 
     }
   }
 
-  std::string out = "[";
-  for (bool row = true;;) {
+  out.push_back('[');
+  for (bool row = true, first = true;; first = false) {
     if (auto error = statement.step(row)) return std::move(*error);
     if (!row) break;
-    if (out.size() > 1) out.push_back(',');
+    if (!first) out.push_back(',');
     if (auto error = rows.append_row(out)) return std::move(*error);
   }
   out.push_back(']');
-  return out;
+  return std::nullopt;
 }
 
 }  // namespace yanhai

@@ -9,6 +9,7 @@
 //   bridge.select("./dict.db", "select 1 as a", json::array());      // "[{\"a\":1}]"
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -47,6 +48,11 @@ class DatabaseBridge {
   // nothing are left out) and resolves with its rows.
   BridgeResult select(const std::string& path, const std::string& sql,
                       const nlohmann::json& values);
+
+  // As select, but appends the rows' JSON text to `out`, so that a reply can be written around
+  // them without copying megabytes; on failure `out` is left partly written.
+  std::optional<BridgeError> select_into(std::string& out, const std::string& path,
+                                         const std::string& sql, const nlohmann::json& values);
 
   // Makes running database work stop soon (see ConnectionRegistry::interrupt_all).
   void interrupt() { registry_.interrupt_all(); }

@@ -5,19 +5,8 @@
 namespace yanhai {
 namespace {
 
-// {"id":<id>,"ok":<ok>,"payload":<payload>}, built around the payload's own buffer.
-std::string reply_text(std::string_view id, bool ok, std::string payload) {
-  std::string head = "{\"id\":";
-  head.append(id).append(ok ? ",\"ok\":true,\"payload\":" : ",\"ok\":false,\"payload\":");
-  payload.insert(0, head);
-  payload.push_back('}');
-  return payload;
-}
-
-std::string json_string(std::string_view text) {
-  std::string out;
-  append_json_string(out, text);
-  return out;
+std::string reply_head(const nlohmann::json& id, bool ok) {
+  return "{\"id\":" + id.dump() + (ok ? ",\"ok\":true,\"payload\":" : ",\"ok\":false,\"payload\":");
 }
 
 }  // namespace
@@ -28,18 +17,37 @@ Call::Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error
       error_(std::move(error)),
       sink_(std::move(sink)) {}
 
-void Call::resolve(std::string payload) { send(callback_, true, std::move(payload)); }
-
-void Call::reject(std::string_view text) { send(error_, false, json_string(text)); }
-
-std::string Call::unaddressed_reply(std::string_view text) {
-  return reply_text("null", false, json_string(text));
+void Call::resolve(std::string_view payload) {
+  std::string reply = success_head();
+  reply.append(payload);
+  resolve_written(std::move(reply));
 }
 
-void Call::send(const nlohmann::json& id, bool ok, std::string payload) {
+std::string Call::success_head() const { return reply_head(callback_, true); }
+
+void Call::resolve_written(std::string head_and_payload) {
+  head_and_payload.push_back('}');
+  send(std::move(head_and_payload));
+}
+
+void Call::reject(std::string_view text) {
+  std::string reply = reply_head(error_, false);
+  append_json_string(reply, text);
+  reply.push_back('}');
+  send(std::move(reply));
+}
+
+std::string Call::unaddressed_reply(std::string_view text) {
+  std::string reply = reply_head(nullptr, false);
+  append_json_string(reply, text);
+  reply.push_back('}');
+  return reply;
+}
+
+void Call::send(std::string reply) {
   if (answered_.exchange(true)) return;
   try {
-    sink_(reply_text(id.dump(), ok, std::move(payload)));
+    sink_(std::move(reply));
   } catch (...) {
     // The sink is the caller's; a failure there must not turn into a second answer.
   }

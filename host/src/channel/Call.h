@@ -25,9 +25,14 @@ class Call {
   // The arguments are the fields of the message.
   const nlohmann::json& message() const { return message_; }
 
-  // Answers with `payload`, one JSON text; the reply is built around it in place, since a
-  // "select" payload can be megabytes.
-  void resolve(std::string payload);
+  // Answers with `payload`, one JSON text.
+  void resolve(std::string_view payload);
+
+  // The start of the success reply, {"id":<callback>,"ok":true,"payload": — for a caller that
+  // writes a large payload straight after it and then calls resolve_written.
+  std::string success_head() const;
+  // Answers with success_head() followed by a payload, as written by the caller.
+  void resolve_written(std::string head_and_payload);
   // Answers with the error text `text` (sent as a JSON string).
   void reject(std::string_view text);
 
@@ -37,7 +42,7 @@ class Call {
   static std::string unaddressed_reply(std::string_view text);
 
  private:
-  void send(const nlohmann::json& id, bool ok, std::string payload);
+  void send(std::string reply);
 
   nlohmann::json message_;
   nlohmann::json callback_;

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "channel/HostCommands.h"
-#include "channel/SqlitePlugin.h"
 
 namespace yanhai {
 namespace {
@@ -108,17 +107,17 @@ void CommandRouter::route(std::string_view name, std::shared_ptr<Call> call) {
   if (auto job = SqlitePlugin::decode(command, *call)) run_on_pool(std::move(call), std::move(job));
 }
 
-void CommandRouter::run_on_pool(std::shared_ptr<Call> call,
-                                std::function<BridgeResult(DatabaseBridge&)> job) {
+void CommandRouter::run_on_pool(std::shared_ptr<Call> call, SqlitePlugin::Job job) {
   auto task = [this, call, job = std::move(job)] {
     if (stopped_) return;
     try {
-      BridgeResult result = job(bridge_);
+      std::string reply = call->success_head();
+      const auto failure = job(bridge_, reply);
       if (stopped_) return;
-      if (auto* payload = std::get_if<std::string>(&result)) {
-        call->resolve(std::move(*payload));
+      if (failure) {
+        call->reject(failure->text());
       } else {
-        call->reject(std::get<BridgeError>(result).text());
+        call->resolve_written(std::move(reply));
       }
     } catch (const std::exception& e) {
       if (!stopped_) call->reject("internal error: " + std::string(e.what()));

@@ -22,6 +22,7 @@
 
 #include "bridge/DatabaseBridge.h"
 #include "channel/Call.h"
+#include "channel/SqlitePlugin.h"
 #include "channel/WorkerPool.h"
 
 namespace yanhai {
@@ -46,7 +47,7 @@ class CommandRouter {
 
  private:
   void route(std::string_view name, std::shared_ptr<Call> call);
-  void run_on_pool(std::shared_ptr<Call> call, std::function<BridgeResult(DatabaseBridge&)> job);
+  void run_on_pool(std::shared_ptr<Call> call, SqlitePlugin::Job job);
 
   std::atomic<bool> stopped_{false};
   DatabaseBridge bridge_;

@@ -10,6 +10,17 @@ namespace {
 using Job = SqlitePlugin::Job;
 using Decoder = Job (*)(ArgumentReader& args);
 
+// A job from a command that returns its result whole.
+template <class Command>
+Job whole(Command command) {
+  return [command](DatabaseBridge& bridge, std::string& out) -> std::optional<BridgeError> {
+    BridgeResult result = command(bridge);
+    if (auto* error = std::get_if<BridgeError>(&result)) return std::move(*error);
+    out.append(std::get<std::string>(result));
+    return std::nullopt;
+  };
+}
+
 // Each decoder reads every argument of its command first, so that the first refused one is the
 // one reported.
 const std::map<std::string_view, Decoder> kCommands = {
@@ -17,20 +28,20 @@ const std::map<std::string_view, Decoder> kCommands = {
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        if (args.error()) return {};
-       return [path](DatabaseBridge& bridge) { return bridge.open(*path); };
+       return whole([path](DatabaseBridge& bridge) { return bridge.open(*path); });
      }},
     {"close",
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        if (args.error()) return {};
-       return [path](DatabaseBridge& bridge) { return bridge.close(*path); };
+       return whole([path](DatabaseBridge& bridge) { return bridge.close(*path); });
      }},
     {"execute",
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        const auto* sql = args.string("sql");
        if (args.error()) return {};
-       return [path, sql](DatabaseBridge& bridge) { return bridge.execute(*path, *sql); };
+       return whole([path, sql](DatabaseBridge& bridge) { return bridge.execute(*path, *sql); });
      }},
     {"execute2",
      [](ArgumentReader& args) -> Job {
@@ -38,7 +49,7 @@ const std::map<std::string_view, Decoder> kCommands = {
        const auto* sql = args.string("sql");
        const auto* values = args.array("values");
        if (args.error()) return {};
-       return [=](DatabaseBridge& bridge) { return bridge.execute2(*path, *sql, *values); };
+       return whole([=](DatabaseBridge& bridge) { return bridge.execute2(*path, *sql, *values); });
      }},
     {"select",
      [](ArgumentReader& args) -> Job {
@@ -46,7 +57,10 @@ const std::map<std::string_view, Decoder> kCommands = {
        const auto* sql = args.string("sql");
        const auto* values = args.array("values");
        if (args.error()) return {};
-       return [=](DatabaseBridge& bridge) { return bridge.select(*path, *sql, *values); };
+       // Rows go straight into the reply text.
+       return [=](DatabaseBridge& bridge, std::string& out) {
+         return bridge.select_into(out, *path, *sql, *values);
+       };
      }},
 };
 

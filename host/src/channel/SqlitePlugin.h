@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "bridge/DatabaseBridge.h"
@@ -15,8 +17,9 @@ namespace yanhai {
 
 class SqlitePlugin {
  public:
-  // A decoded command, ready to run on a worker thread. It refers into the call's message.
-  using Job = std::function<BridgeResult(DatabaseBridge& bridge)>;
+  // A decoded command, ready to run on a worker thread: it appends its result's JSON text to
+  // `out` or returns its failure. It refers into the call's message.
+  using Job = std::function<std::optional<BridgeError>(DatabaseBridge& bridge, std::string& out)>;
 
   // Decodes `command` with the arguments of `call`. An unknown command or refused arguments
   // answer `call` and give an empty job.
