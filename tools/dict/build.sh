@@ -30,6 +30,10 @@ deps() {
   want=$(sha256sum "$here/package-lock.json" | cut -d' ' -f1)
   if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
     say "installing the builder's npm packages"
+    # Compile against the installed Node's headers rather than downloading them.
+    local nodedir
+    nodedir=$(cd "$(dirname "$(readlink -f "$(command -v node)")")/.." && pwd)
+    [ -f "$nodedir/include/node/node.h" ] && export npm_config_nodedir=$nodedir
     (cd "$here" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
       npm rebuild better-sqlite3 --loglevel=error)
     echo "$want" >"$stamp"
