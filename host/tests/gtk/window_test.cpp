@@ -156,6 +156,12 @@ TEST_F(MainWindowTest, CarriesTheDecodedIcon) {
   const guchar* middle = pixel(10, 20);
   EXPECT_EQ(middle[3], 255);
   EXPECT_GT(middle[0], middle[2]) << "red over blue: a brown tone";
+  // Rows top first, columns left first: the 日 carving lies low, the crack on the right.
+  auto dark = [&](int x, int y) { return pixel(x, y)[3] == 255 && pixel(x, y)[0] < 130; };
+  EXPECT_TRUE(dark(14, 17));
+  EXPECT_FALSE(dark(14, 14));
+  EXPECT_TRUE(dark(24, 9));
+  EXPECT_FALSE(dark(7, 9));
   for (int y = 0; y < 32; ++y) {
     ASSERT_EQ(std::memcmp(pixel(0, y), &kWindowIconRgba[y * 32 * 4], 32 * 4), 0) << "row " << y;
   }
