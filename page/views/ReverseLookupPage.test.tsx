@@ -192,6 +192,23 @@ describe('ReverseLookupPage', () => {
     expect(row.closest('.MuiListItemButton-root')).toHaveFocus();
   });
 
+  it('keeps Tab inside the open drawer', async () => {
+    const { search, user } = renderPage();
+    await search('最小的正整數');
+    await waitFor(() => expect(shownHeadwords()).toEqual(['一']));
+    await user.click(screen.getByText('一'));
+    await waitFor(() => expect(drawerPanel()).toHaveFocus());
+    const chips = within(drawerPanel()!).getAllByRole('button');
+    await user.keyboard('{Shift>}{Tab}{/Shift}');
+    expect(chips.at(-1)).toHaveFocus();
+    await user.tab();
+    expect(chips[0]).toHaveFocus();
+    for (let i = 0; i < chips.length * 2; i++) {
+      await user.tab();
+      expect(drawerPanel()!.contains(document.activeElement)).toBe(true);
+    }
+  });
+
   it('opens the detail view of a chip clicked in the drawer', async () => {
     const { search, user } = renderPage();
     await search('最小的正整數');

@@ -1,13 +1,36 @@
 import Paper from '@mui/material/Paper';
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 
 const SLIDE_MS = 225;
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+// Keeps Tab and Shift+Tab cycling inside the panel, as the page behind is not usable meanwhile.
+function trapTab(event: KeyboardEvent<HTMLDivElement>, panel: HTMLElement | null) {
+  if (event.key !== 'Tab' || !panel) return;
+  const stops = [...panel.querySelectorAll<HTMLElement>(FOCUSABLE)];
+  if (stops.length === 0) {
+    event.preventDefault();
+    return;
+  }
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  const active = document.activeElement;
+  if (event.shiftKey && (active === first || active === panel)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && active === last) {
+    event.preventDefault();
+    first.focus();
+  }
+}
 
 /**
  * A modal panel that slides in from the left edge over a shade, like the kit's temporary
  * drawer: a click on the shade or Escape asks to close it; while open the page behind does not
- * scroll and the focus moves into the panel, returning where it was on close. Built here because
+ * scroll and the focus moves into the panel, stays there under Tab, and returns where it was on
+ * close. Built here because
  * the kit's drawer brings its whole modal machinery into the bundle.
  */
 export function SideDrawer({
@@ -56,6 +79,7 @@ export function SideDrawer({
           event.stopPropagation();
           onClose();
         }
+        trapTab(event, panel.current);
       }}
     >
       <div
