@@ -114,6 +114,10 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+double fastest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,11 +138,12 @@ int main(int argc, char** argv) {
              R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":")" + path + "\"}",
              reply_size);
 
-  std::printf("select of dictionary-like rows (character + ~1 KB json), median of repeated runs\n");
-  std::printf("%8s %8s %14s %14s %8s %12s\n", "rows", "runs", "whole path us", "bare loop us",
-              "ratio", "reply bytes");
+  std::printf("select of dictionary-like rows (character + ~1 KB json), repeated runs;\n"
+              "times are medians; the last ratio is of the fastest runs, less disturbed by load\n");
+  std::printf("%8s %8s %14s %14s %8s %12s %12s\n", "rows", "runs", "whole path us",
+              "bare loop us", "ratio", "ratio(best)", "reply bytes");
   for (const int rows : sizes) {
-    const int runs = std::clamp(200000 / std::max(rows, 1), 15, 3000);
+    const int runs = std::clamp(200000 / std::max(rows, 1), 30, 3000);
     const std::string wire = R"({"cmd":"plugin:sqlite|select","callback":3,"error":4,"path":")" +
                              path + R"(","sql":")" + kSql + R"(","values":[)" +
                              std::to_string(rows) + "]}";
@@ -154,7 +159,8 @@ int main(int argc, char** argv) {
     }
     const double w = median(whole) * 1e6;
     const double b = median(bare) * 1e6;
-    std::printf("%8d %8d %14.1f %14.1f %8.2f %12zu\n", rows, runs, w, b, w / b, reply_size);
+    std::printf("%8d %8d %14.1f %14.1f %8.2f %12.2f %12zu\n", rows, runs, w, b, w / b,
+                fastest(whole) / fastest(bare), reply_size);
   }
   sqlite3_close(db);
   router.shutdown();
