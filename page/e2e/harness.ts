@@ -69,6 +69,8 @@ export interface Session {
   origin: string;
   context: BrowserContext;
   page: Page;
+  /** Every wire message the page has sent, in order. */
+  wires: string[];
   /** Saves a screenshot of the page as test-artifacts/NAME.png. */
   screenshot(name: string): Promise<void>;
   close(): Promise<void>;
@@ -108,7 +110,11 @@ export async function startSession(options: { dictionary?: string } = {}): Promi
     (url) => url.origin !== origin,
     (route) => route.abort(),
   );
-  await context.exposeBinding('__yanhaiSend', (_source, wire: string) => channel.send(wire));
+  const wires: string[] = [];
+  await context.exposeBinding('__yanhaiSend', (_source, wire: string) => {
+    wires.push(wire);
+    return channel.send(wire);
+  });
   await context.addInitScript(CHANNEL_SCRIPT);
   const page = context.pages()[0] ?? (await context.newPage());
   mkdirSync(artifactsDir, { recursive: true });
@@ -116,6 +122,7 @@ export async function startSession(options: { dictionary?: string } = {}): Promi
     origin,
     context,
     page,
+    wires,
     async screenshot(name) {
       await page.screenshot({ path: join(artifactsDir, `${name}.png`) });
     },

@@ -44,6 +44,32 @@ describe('look-up journeys', () => {
     await session.screenshot('detail');
   });
 
+  it('queries once per input-method composition, when it ends', async () => {
+    const completions = () =>
+      session.wires
+        .map((wire) => JSON.parse(wire) as { sql?: string; values?: string[] })
+        .filter((message) => message.sql?.includes('LIKE'))
+        .map((message) => message.values![0]);
+    await field().fill('');
+    const before = completions().length;
+    const cdp = await session.context.newCDPSession(page);
+    await field().focus();
+    for (const text of ['y', 'yi', '一']) {
+      await cdp.send('Input.imeSetComposition', {
+        text,
+        selectionStart: text.length,
+        selectionEnd: text.length,
+      });
+    }
+    await page.waitForTimeout(200);
+    expect(completions().length).toBe(before);
+    await cdp.send('Input.insertText', { text: '一' });
+    await expect.poll(() => page.getByRole('option').allTextContents()).toEqual(['一', '一心', '壹']);
+    expect(completions().slice(before)).toEqual(['%一%']);
+    await cdp.detach();
+    await page.keyboard.press('Escape');
+  });
+
   it('looks a chip up in place and walks back', async () => {
     await page.getByRole('button', { name: '～人' }).click();
     await expect.poll(headings).toEqual(['行人']);
