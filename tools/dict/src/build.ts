@@ -43,6 +43,8 @@ export interface BuildSummary {
 
 /** Prefix chips per character: enough to browse, few enough to read. */
 const maxPrefix = 100;
+/** Related chips per character (words that end with it). */
+const maxRelated = 50;
 
 type Script = 'simplified' | 'traditional';
 
@@ -116,20 +118,30 @@ export function build(options: BuildOptions): BuildSummary {
   const wordForms = [...words.keys()].sort(cmp);
   const headwords = new Set<string>([...chars.map((c) => c.char), ...wordForms]);
 
-  // Words that begin with a character, per script of the word's spelling.
-  const startsSimplified = new Map<string, string[]>();
-  const startsTraditional = new Map<string, string[]>();
+  // Words that begin, and words that end, with a character, per script of the word's spelling.
+  const starts = { simplified: new Map<string, string[]>(), traditional: new Map<string, string[]>() };
+  const ends = { simplified: new Map<string, string[]>(), traditional: new Map<string, string[]>() };
+  const add = (map: Map<string, string[]>, key: string, w: string) => {
+    const list = map.get(key);
+    if (list) list.push(w);
+    else map.set(key, [w]);
+  };
   for (const w of wordForms) {
-    const first = String.fromCodePoint(w.codePointAt(0)!);
-    if ([...w].length < 2 || !unihan.has(first)) continue;
+    const cps = [...w];
+    if (cps.length < 2) continue;
+    const [first, last] = [cps[0], cps[cps.length - 1]];
     const scripts = new Set(words.get(w)!.entries.map((e) => (e.simplified === w ? 'simplified' : 'traditional')));
     for (const s of scripts) {
-      const map = s === 'simplified' ? startsSimplified : startsTraditional;
-      const list = map.get(first);
-      if (list) list.push(w);
-      else map.set(first, [w]);
+      if (unihan.has(first)) add(starts[s], first, w);
+      if (unihan.has(last) && last !== first) add(ends[s], last, w);
     }
   }
+  // A character spelt alike in both scripts takes the simplified spellings, so that 行 does not
+  // list both 行車 and 行车.
+  const wordsOf = (index: typeof starts, c: string) =>
+    [...(index.simplified.get(c)?.length ? index.simplified : index.traditional).get(c) ?? []].sort(
+      (a, b) => [...a].length - [...b].length || cmp(a, b),
+    );
 
   let classics = options.classicsDir;
   if (!classics) classics = optional('chinese-poetry');
@@ -260,12 +272,14 @@ export function build(options: BuildOptions): BuildSummary {
     if (quoted?.length) blocks[0].content.push([{ type: SenseType.quotations, explain: '古籍用例', examples: quoted }]);
 
     const entry: Entry = { blocks };
-    const starts = (startsSimplified.get(c)?.length ? startsSimplified : startsTraditional).get(c) ?? [];
-    const prefix = [...starts]
-      .sort((a, b) => [...a].length - [...b].length || cmp(a, b))
+    const prefix = wordsOf(starts, c)
       .slice(0, maxPrefix)
       .map((w) => '～' + w.slice(c.length));
     if (prefix.length) entry.prefix = prefix;
+    const related = wordsOf(ends, c)
+      .slice(0, maxRelated)
+      .map((w) => w.slice(0, -c.length) + '～');
+    if (related.length) entry.related = related;
     const link = forms.map((f) => xuesheng.links.get(f)).find((l) => l !== undefined);
     if (link && link !== c && headwords.has(link)) entry.link = link;
     return entry;

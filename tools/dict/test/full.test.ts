@@ -59,7 +59,8 @@ describe('the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FUL
       const problems = documentProblems(r.json);
       if (problems.length) bad.push(`${r.character}: ${problems[0]}`);
       const d = JSON.parse(r.json!) as Doc;
-      for (const chip of d.prefix ?? []) if (!heads.has(expandChip(chip, r.character))) bad.push(`${r.character}: chip ${chip}`);
+      for (const chip of [...(d.prefix ?? []), ...(d.related ?? [])])
+        if (!heads.has(expandChip(chip, r.character))) bad.push(`${r.character}: chip ${chip}`);
       if (d.link && !heads.has(d.link)) bad.push(`${r.character}: link ${d.link}`);
     }
     assert.deepEqual(bad.slice(0, 10), []);

@@ -93,17 +93,22 @@ describe('a subset built with the optional sources', { skip: !sourcesDir && 'no 
     let chips = 0;
     for (const r of rows) {
       const d = JSON.parse(r.json!) as Doc;
-      for (const chip of d.prefix ?? []) {
-        assert.ok(chip.startsWith('～'), chip);
+      for (const chip of [...(d.prefix ?? []), ...(d.related ?? [])]) {
         assert.ok(heads.has(expandChip(chip, r.character)), `${r.character}: ${chip}`);
         chips++;
       }
+      for (const chip of d.prefix ?? []) assert.ok(chip.startsWith('～'), chip);
+      for (const chip of d.related ?? []) assert.ok(chip.endsWith('～') && !chip.startsWith('～'), chip);
       if (d.link) assert.ok(heads.has(d.link), `${r.character}: link ${d.link}`);
     }
     assert.deepEqual(doc(out, '行')[0].prefix, ['～人', '～李']);
     assert.deepEqual(doc(out, '說')[0].prefix, ['～話']);
     assert.deepEqual(doc(out, '说')[0].prefix, ['～话']);
-    assert.ok(chips >= 6);
+    assert.deepEqual(doc(out, '話')[0]?.related, undefined, '話 is no headword of this subset');
+    assert.deepEqual(doc(out, '器')[0]?.related, undefined);
+    assert.deepEqual(doc(out, '髮')[0].related, ['頭～']);
+    assert.deepEqual(doc(out, '发')[0].related, ['头～']);
+    assert.ok(chips >= 8);
     assert.equal(doc(out, '一並')[0].link, '一併');
     assert.equal(doc(out, '万')[0].link, '萬', '學生字典: 與萬同');
   });

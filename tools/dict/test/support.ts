@@ -123,5 +123,6 @@ export const expandChip = (chip: string, headword: string) => chip.replace(/～+
 export interface Doc {
   blocks?: { header: { character: string; pronunciation: string; variant?: string }; content: { type?: string; explain: string; examples?: string[] }[][] }[];
   prefix?: string[];
+  related?: string[];
   link?: string;
 }
