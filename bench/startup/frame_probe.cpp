@@ -8,11 +8,11 @@
 //       prints "R G B": the colour of the 32 x 32 patch at X, Y of the window (a negative Y
 //       counts from the bottom) after SETTLE_MS: a calibration run
 //   frame_probe measure X Y R G B SETTLE_MS -- PROGRAM [ARGS...]
-//       prints "startup_ms=… rss_kib=… pss_kib=… processes=… window_ms=…" (window_ms: when the
-//       window was first mapped)
+//       prints "startup_ms=… rss_kib=… pss_kib=… processes=… window_ms=…"
+//       (window_ms: when the window was first mapped)
 // The program is ended with SIGTERM afterwards.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
 #include <signal.h>
@@ -86,8 +86,8 @@ bool patch_colour(Display* display, Window window, Colour& out) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(display, window, &a)) return false;
   XImage* image = XGetImage(display, DefaultRootWindow(display), a.x + patch_x,
-                            a.y + (patch_y < 0 ? a.height + patch_y : patch_y),
-                            kPatch, kPatch, AllPlanes, ZPixmap);
+                            a.y + (patch_y < 0 ? a.height + patch_y : patch_y), kPatch, kPatch,
+                            AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   Colour sum;
   for (int y = 0; y < kPatch; ++y) {
@@ -158,7 +158,10 @@ long field_kib(const std::string& file, const std::string& name) {
 
 int main(int argc, char** argv) {
   int arg = 1;
-  if (argc < 6) fail("usage: frame_probe reference X Y SETTLE_MS -- PROGRAM... | measure X Y R G B SETTLE_MS -- PROGRAM...");
+  if (argc < 6)
+    fail(
+        "usage: frame_probe reference X Y SETTLE_MS -- PROGRAM... | measure X Y R G B SETTLE_MS -- "
+        "PROGRAM...");
   bool measure = std::strcmp(argv[arg], "measure") == 0;
   patch_x = std::atoi(argv[arg + 1]);
   patch_y = std::atoi(argv[arg + 2]);

@@ -132,8 +132,7 @@ gboolean start_drag(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
-                 gpointer self) {
+void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer self) {
   auto* drag = static_cast<Drag*>(self);
   gchar* uris[] = {const_cast<gchar*>(drag->uri.c_str()), nullptr};
   gtk_selection_data_set_uris(data, uris);

@@ -38,22 +38,27 @@ TEST(SemanticVersion, ParsesValidVersions) {
 }
 
 TEST(SemanticVersion, RejectsMalformedVersions) {
-  for (const char* text : {"", "0", "0.0", "0.0.0.0", "01.0.0", "0.0.0-", "0.0.0-01", "0.0.0+",
-                           "0.0.0-a..b", "a.b.c", "1.0.0-é", "-1.0.0", "1.0.x",
-                           "99999999999999999999.0.0"}) {
+  for (const char* text :
+       {"", "0", "0.0", "0.0.0.0", "01.0.0", "0.0.0-", "0.0.0-01", "0.0.0+", "0.0.0-a..b", "a.b.c",
+        "1.0.0-é", "-1.0.0", "1.0.x", "99999999999999999999.0.0"}) {
     SCOPED_TRACE(text);
     try {
       SemanticVersion::parse(text);
       ADD_FAILURE() << "accepted";
     } catch (const std::invalid_argument& error) {
-      EXPECT_EQ(std::string(error.what()), "invalid semantic version \"" + std::string(text) + "\"");
+      EXPECT_EQ(std::string(error.what()),
+                "invalid semantic version \"" + std::string(text) + "\"");
     }
   }
 }
 
 TEST(AppContext, ParsesVersionAndDevelopmentAddress) {
-  AppConfig config{.product_name = "yanhai", .version = "0.0.0", .identifier = "org.example.App",
-                   .dev_url = "http://localhost:1420/", .allow_automation = false, .windows = {}};
+  AppConfig config{.product_name = "yanhai",
+                   .version = "0.0.0",
+                   .identifier = "org.example.App",
+                   .dev_url = "http://localhost:1420/",
+                   .allow_automation = false,
+                   .windows = {}};
   AppContext context = make_app_context(config);
   EXPECT_EQ(context.version.to_string(), "0.0.0");
   EXPECT_EQ(context.dev_origin, "http://localhost:1420");

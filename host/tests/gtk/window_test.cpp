@@ -2,9 +2,8 @@
 // channel as the page sees it, and file-drop reports. The tests run inside the application's
 // "activate" handler, where windows may be created, and turn the main loop while they wait.
 #include <gtest/gtest.h>
-#include <webkit2/webkit2.h>
-
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstring>
@@ -86,9 +85,17 @@ class MainWindowTest : public testing::Test {
   }
 
   void SetUp() override {
-    WindowConfig config{.label = "main", .title = "青简文典", .width = 800, .height = 600,
-                        .resizable = true, .visible = true, .focused = true, .decorated = true,
-                        .transparent = true, .file_drop = true, .start_path = "/"};
+    WindowConfig config{.label = "main",
+                        .title = "青简文典",
+                        .width = 800,
+                        .height = 600,
+                        .resizable = true,
+                        .visible = true,
+                        .focused = true,
+                        .decorated = true,
+                        .transparent = true,
+                        .file_drop = true,
+                        .start_path = "/"};
     window_ = std::make_unique<MainWindow>(g_app, context_, config, *router_,
                                            AddressPolicy({std::string(kAppOrigin)}),
                                            std::string(kAppOrigin) + "/", ViewOptions{});
@@ -125,8 +132,8 @@ TEST_F(MainWindowTest, IsCreatedAsConfigured) {
   ASSERT_TRUE(spin_until([&] {
     return gtk_widget_get_allocated_width(GTK_WIDGET(view())) == 800 &&
            gtk_widget_get_allocated_height(GTK_WIDGET(view())) == 600;
-  })) << gtk_widget_get_allocated_width(GTK_WIDGET(view())) << " x "
-      << gtk_widget_get_allocated_height(GTK_WIDGET(view()));
+  })) << gtk_widget_get_allocated_width(GTK_WIDGET(view()))
+      << " x " << gtk_widget_get_allocated_height(GTK_WIDGET(view()));
   EXPECT_EQ(page_eval(view(), "return `${innerWidth} x ${innerHeight}`;"), "800 x 600");
 }
 
@@ -181,9 +188,8 @@ TEST_F(MainWindowTest, ChannelRoutesRepliesToTheirCallers) {
     ]);
     const greeted = all[1][0] === 'ok' && all[1][1].includes('杜甫');
     return JSON.stringify([all[0], greeted, all[2], all[3]]);)JS");
-  EXPECT_EQ(answers,
-            R"([["error","database ./window-test.db not opened"],true,)"
-            R"(["ok",null],["error","command nope not found"]])");
+  EXPECT_EQ(answers, R"([["error","database ./window-test.db not opened"],true,)"
+                     R"(["ok",null],["error","command nope not found"]])");
 }
 
 TEST_F(MainWindowTest, ChannelRefusesMessagesThatAreNoText) {
@@ -207,20 +213,23 @@ TEST_F(MainWindowTest, FileDropReportsPathsAsData) {
     drops = page_eval(view(), "return JSON.stringify(window.__drops);");
     return drops != "[]";
   }));
-  EXPECT_EQ(drops, R"([["/tmp/it's \"a\" \\ </script>.txt","/tmp/)" "\xef\xbf\xbd" R"(.bin"]])");
+  EXPECT_EQ(drops, R"([["/tmp/it's \"a\" \\ </script>.txt","/tmp/)"
+                   "\xef\xbf\xbd"
+                   R"(.bin"]])");
   EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), std::string(kAppOrigin) + "/home");
 }
 
 TEST_F(MainWindowTest, ChannelRefusesPagesOfOtherOrigins) {
   // A bare view with the channel, showing a page that claims another origin.
-  WebKitWebView* other = WEBKIT_WEB_VIEW(g_object_ref_sink(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr)));
+  WebKitWebView* other = WEBKIT_WEB_VIEW(
+      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr)));
   {
     CommandChannel channel(other, *router_, AddressPolicy({std::string(kAppOrigin)}));
     webkit_web_view_load_html(other, "<!doctype html><p>elsewhere</p>", "https://example.com/");
     ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(other); }));
     EXPECT_EQ(page_eval(other, R"JS(
-      return window.yanhai.invoke('greet', { name: 'x' }).then((v) => 'resolved: ' + v, (e) => e);)JS"),
+      return window.yanhai.invoke('greet', { name: 'x' })
+        .then((v) => 'resolved: ' + v, (e) => e);)JS"),
               "commands are accepted only from the app's own pages");
   }
   g_object_unref(other);

@@ -7,7 +7,8 @@ namespace yanhai {
 
 bool AddressPolicy::allows(std::string_view address) const {
   auto same_char = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   };
   for (const std::string& origin : origins_) {
     if (address.size() < origin.size() ||

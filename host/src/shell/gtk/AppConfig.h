@@ -14,7 +14,7 @@ namespace yanhai {
 struct WindowConfig {
   std::string label;
   std::string title;
-  int width = 800;   // inner size, logical pixels
+  int width = 800;  // inner size, logical pixels
   int height = 600;
   bool resizable = true;
   bool visible = true;

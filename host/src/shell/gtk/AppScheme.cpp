@@ -15,9 +15,9 @@ namespace {
 // Hands the body to GLib without copying it.
 GBytes* take_bytes(std::string body) {
   auto* owned = new std::string(std::move(body));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer data) { delete static_cast<std::string*>(data); },
-                                    owned);
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 namespace yanhai {
 
 AppContext make_app_context(AppConfig config) {
-  AppContext context{.config = {}, .version = SemanticVersion::parse(config.version), .dev_origin = {}};
+  AppContext context{
+      .config = {}, .version = SemanticVersion::parse(config.version), .dev_origin = {}};
   if (!config.dev_url.empty()) {
     GError* error = nullptr;
     GUri* uri = g_uri_parse(config.dev_url.c_str(), G_URI_FLAGS_NONE, &error);
@@ -51,11 +52,12 @@ Application::Application(AppContext context, CommandRouter& router, const AssetS
     : context_(std::move(context)), router_(router), assets_(assets) {
   // The test build is started afresh by WebDriver for every session, so it never hands over to a
   // running instance.
-  GApplicationFlags flags = context_.config.allow_automation ? G_APPLICATION_NON_UNIQUE
-                                                             : G_APPLICATION_DEFAULT_FLAGS;
+  GApplicationFlags flags =
+      context_.config.allow_automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
   app_ = gtk_application_new(context_.config.identifier.c_str(), flags);
   if (app_ == nullptr) {
-    throw std::runtime_error("invalid application identifier \"" + context_.config.identifier + "\"");
+    throw std::runtime_error("invalid application identifier \"" + context_.config.identifier +
+                             "\"");
   }
   g_signal_connect(app_, "startup", G_CALLBACK(&Application::on_startup), this);
   g_signal_connect(app_, "activate", G_CALLBACK(&Application::on_activate), this);
@@ -130,9 +132,9 @@ void Application::open_windows() {
                       .developer_extras = context_.dev_origin.has_value(),
                       .software_rendering = true};
   for (const WindowConfig& config : context_.config.windows) {
-    auto window = std::make_unique<MainWindow>(app_, web_context_, config, router_,
-                                               AddressPolicy(origins), start_base + config.start_path,
-                                               options);
+    auto window =
+        std::make_unique<MainWindow>(app_, web_context_, config, router_, AddressPolicy(origins),
+                                     start_base + config.start_path, options);
     std::string label = config.label;
     g_signal_connect_swapped(window->window(), "destroy",
                              G_CALLBACK(+[](Application* self, GtkWidget* widget) {

@@ -19,7 +19,8 @@ constexpr std::string_view kGlue = R"JS((() => {
   if (!handler || window.yanhai) return;
   const callbacks = new Map();
   let nextId = 1;
-  const text = (value) => (typeof value === 'string' ? value : String(value && value.message || value));
+  const text = (value) =>
+    typeof value === 'string' ? value : String((value && value.message) || value);
   function invoke(cmd, args) {
     return new Promise((resolve, reject) => {
       const callback = nextId++;
@@ -43,7 +44,8 @@ constexpr std::string_view kGlue = R"JS((() => {
           route(reply.payload);
         } else {
           forget();
-          reject(reply && typeof reply.payload === 'string' ? reply.payload : 'malformed reply from the host');
+          const why = reply && reply.payload;
+          reject(typeof why === 'string' ? why : 'malformed reply from the host');
         }
       }, (e) => { forget(); reject(text(e)); });
     });
@@ -139,16 +141,16 @@ CommandChannel::CommandChannel(WebKitWebView* view, CommandRouter& router, Addre
       main_thread_(std::this_thread::get_id()),
       alive_(std::make_shared<bool>(true)) {
   g_object_ref(manager_);
-  WebKitUserScript* script = webkit_user_script_new(
-      std::string(kGlue).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(std::string(kGlue).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager_, script);
   webkit_user_script_unref(script);
   // Connect before registering, so no message can arrive unheard.
   handler_id_ = g_signal_connect(manager_, "script-message-with-reply-received::yanhai",
                                  G_CALLBACK(&CommandChannel::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_, kHandlerName,
-                                                                          nullptr);
+                                                                         nullptr);
 }
 
 CommandChannel::~CommandChannel() {

@@ -72,14 +72,15 @@ void FileDrop::on_data(GtkWidget* widget, GdkDragContext* drag, int, int, GtkSel
 void FileDrop::report(WebKitWebView* view, const std::vector<std::string>& paths) {
   // The paths travel as one JSON argument, never spliced into script text. File names need not
   // be UTF-8; bytes that are not become U+FFFD.
-  std::string json = nlohmann::json(paths).dump(-1, ' ', false,
-                                                nlohmann::json::error_handler_t::replace);
+  std::string json =
+      nlohmann::json(paths).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&args, "{sv}", "json", g_variant_new_string(json.c_str()));
   webkit_web_view_call_async_javascript_function(
       view,
-      "window.dispatchEvent(new CustomEvent('file-drop', { detail: { paths: JSON.parse(json) } }));",
+      "window.dispatchEvent(new CustomEvent('file-drop', { detail: { paths: JSON.parse(json) } "
+      "}));",
       -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         GError* error = nullptr;

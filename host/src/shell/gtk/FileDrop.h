@@ -30,8 +30,8 @@ class FileDrop {
   static void on_leave(GtkWidget* widget, GdkDragContext* drag, unsigned time, void* self);
   static int on_drop(GtkWidget* widget, GdkDragContext* drag, int x, int y, unsigned time,
                      void* self);
-  static void on_data(GtkWidget* widget, GdkDragContext* drag, int x, int y,
-                      GtkSelectionData* data, unsigned info, unsigned time, void* self);
+  static void on_data(GtkWidget* widget, GdkDragContext* drag, int x, int y, GtkSelectionData* data,
+                      unsigned info, unsigned time, void* self);
 
   WebKitWebView* view_;
   std::vector<unsigned long> handlers_;

@@ -35,7 +35,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
                        const ViewOptions& options)
     : policy_(std::move(policy)) {
   GtkWidget* window = gtk_application_window_new(app);
-  if (window == nullptr) throw std::runtime_error("the window \"" + config.label + "\" cannot be created");
+  if (window == nullptr)
+    throw std::runtime_error("the window \"" + config.label + "\" cannot be created");
   window_ = GTK_WINDOW(window);
   gtk_widget_set_name(window, config.label.c_str());
   gtk_window_set_title(window_, config.title.c_str());
@@ -49,16 +50,14 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
   g_object_unref(icon);
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-developer-extras", options.developer_extras,
-      "hardware-acceleration-policy",
+      "enable-developer-extras", options.developer_extras, "hardware-acceleration-policy",
       options.software_rendering ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS,
       nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  GObject* created = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                           "settings", settings, "user-content-manager", content,
-                                           "is-controlled-by-automation", options.automation,
-                                           nullptr));
+  GObject* created = G_OBJECT(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, "user-content-manager",
+      content, "is-controlled-by-automation", options.automation, nullptr));
   g_object_unref(content);
   g_object_unref(settings);
   if (created == nullptr) {
@@ -100,8 +99,8 @@ int MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri != nullptr && self->policy_.allows(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);

@@ -24,7 +24,8 @@ std::uint32_t read_le(const std::vector<unsigned char>& b, std::size_t at, int b
 }
 
 std::vector<unsigned char> decode(const std::vector<unsigned char>& ico) {
-  if (read_le(ico, 0, 2) != 0 || read_le(ico, 2, 2) != 1) throw std::runtime_error("not an icon file");
+  if (read_le(ico, 0, 2) != 0 || read_le(ico, 2, 2) != 1)
+    throw std::runtime_error("not an icon file");
   std::uint32_t count = read_le(ico, 4, 2);
   for (std::uint32_t i = 0; i < count; ++i) {
     std::size_t entry = 6 + 16 * i;
