@@ -64,7 +64,9 @@ describe('look-up journeys', () => {
     await page.waitForTimeout(200);
     expect(completions().length).toBe(before);
     await cdp.send('Input.insertText', { text: '一' });
-    await expect.poll(() => page.getByRole('option').allTextContents()).toEqual(['一', '一心', '壹']);
+    await expect
+      .poll(() => page.getByRole('option').allTextContents())
+      .toEqual(['一', '一心', '壹']);
     expect(completions().slice(before)).toEqual(['%一%']);
     await cdp.detach();
     await page.keyboard.press('Escape');
