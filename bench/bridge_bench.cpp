@@ -26,11 +26,13 @@ constexpr int kTableRows = 10000;
 
 // A document shaped like the dictionary's: Chinese text, quotes to escape, about 1 KB.
 std::string document(int n) {
-  std::string json = R"({"blocks":[{"header":{"character":"字","pronunciation":"zì","radical":"子",)"
-                     R"("strokes":6},"content":[[)";
+  std::string json =
+      R"({"blocks":[{"header":{"character":"字","pronunciation":"zì","radical":"子",)"
+      R"("strokes":6},"content":[[)";
   for (int sense = 0; json.size() < 1000; ++sense) {
     if (sense != 0) json += ',';
-    json += R"({"type":"名","explain":"文字。第)" + std::to_string(n) + R"(条，引申为\"字\"义。",)"
+    json += R"({"type":"名","explain":"文字。第)" + std::to_string(n) +
+            R"(条，引申为\"字\"义。",)"
             R"("examples":["《说文》：字，乳也。","《易·屯》：女子贞不字。"]})";
   }
   return json + "]]}]}";
@@ -78,7 +80,8 @@ double bare_loop(sqlite3* db, int rows) {
   while (sqlite3_step(statement) == SQLITE_ROW) {
     for (int column = 0; column < 2; ++column) {
       const unsigned char* text = sqlite3_column_text(statement, column);
-      bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + (text != nullptr);
+      bytes +=
+          static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + (text != nullptr);
     }
   }
   sqlite3_finalize(statement);
@@ -125,7 +128,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1, 100, 10000};
 
-  const auto dir = std::filesystem::temp_directory_path() / ("yanhai-bench-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("yanhai-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "dict.db").string();
   make_database(path);
@@ -138,10 +142,11 @@ int main(int argc, char** argv) {
              R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":")" + path + "\"}",
              reply_size);
 
-  std::printf("select of dictionary-like rows (character + ~1 KB json), repeated runs;\n"
-              "times are medians; the last ratio is of the fastest runs, less disturbed by load\n");
-  std::printf("%8s %8s %14s %14s %8s %12s %12s\n", "rows", "runs", "whole path us",
-              "bare loop us", "ratio", "ratio(best)", "reply bytes");
+  std::printf(
+      "select of dictionary-like rows (character + ~1 KB json), repeated runs;\n"
+      "times are medians; the last ratio is of the fastest runs, less disturbed by load\n");
+  std::printf("%8s %8s %14s %14s %8s %12s %12s\n", "rows", "runs", "whole path us", "bare loop us",
+              "ratio", "ratio(best)", "reply bytes");
   for (const int rows : sizes) {
     const int runs = std::clamp(200000 / std::max(rows, 1), 30, 3000);
     const std::string wire = R"({"cmd":"plugin:sqlite|select","callback":3,"error":4,"path":")" +

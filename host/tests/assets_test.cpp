@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
@@ -20,8 +19,7 @@ namespace yanhai {
 namespace {
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(YANHAI_FIXTURE_SITE) / name,
-                   std::ios::binary);
+  std::ifstream in(std::filesystem::path(YANHAI_FIXTURE_SITE) / name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -35,10 +33,10 @@ const std::string* header(const HttpResponse& response, std::string_view name) {
 
 TEST(AssetSet, EmbedsEveryFileOfTheFolderUnderItsKey) {
   const auto keys = test::fixture_site().keys();
-  EXPECT_EQ(keys, (std::vector<std::string_view>{"/NOTES", "/about.html", "/assets/app.js",
-                                                 "/assets/icon.svg", "/assets/page.js",
-                                                 "/assets/style.css", "/data.bin",
-                                                 "/docs/index.html", "/index.html", "/中.txt"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string_view>{
+                "/NOTES", "/about.html", "/assets/app.js", "/assets/icon.svg", "/assets/page.js",
+                "/assets/style.css", "/data.bin", "/docs/index.html", "/index.html", "/中.txt"}));
   for (const auto key : keys) {
     EXPECT_EQ(test::fixture_site().load(key), fixture(std::string(key.substr(1)))) << key;
   }
@@ -128,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         ServeCase{"/docs/", "docs/index.html", "text/html"}),
     [](const auto& info) {
       std::string name = std::to_string(info.index) + "_";
-      for (char c : info.param.address) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      for (char c : info.param.address)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 
@@ -153,8 +152,8 @@ TEST(Serving, RequestedNameFollowsTheSteps) {
 }
 
 TEST(Serving, HtmlIsRecognisedByItsOpeningMarkup) {
-  for (const char* html : {"<!DOCTYPE html>", "<!doctype HTML>", " \n\t<html>", "<HEAD>", "<script>",
-                           "<div class=x>", "<p>", "<b>", "<!-- c -->", "<title>x"}) {
+  for (const char* html : {"<!DOCTYPE html>", "<!doctype HTML>", " \n\t<html>", "<HEAD>",
+                           "<script>", "<div class=x>", "<p>", "<b>", "<!-- c -->", "<title>x"}) {
     EXPECT_TRUE(looks_like_html(html)) << html;
   }
   for (const char* other : {"", "<", "<svg>", "<?xml version=\"1.0\"?>", "<brand>", "<b", "text",
@@ -165,10 +164,17 @@ TEST(Serving, HtmlIsRecognisedByItsOpeningMarkup) {
 
 TEST(Serving, ContentTypeComesFromTheRequestedName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a.js", "text/javascript"}, {"a.mjs", "text/javascript"}, {"a.css", "text/css"},
-      {"a.html", "text/html"},     {"a", "text/html"},           {"a.SVG", "image/svg+xml"},
-      {"a.png", "image/png"},      {"a.woff2", "font/woff2"},    {"a.json", "application/json"},
-      {"a.b/c", "text/html"},      {"x.unknown", "application/octet-stream"},
+      {"a.js", "text/javascript"},
+      {"a.mjs", "text/javascript"},
+      {"a.css", "text/css"},
+      {"a.html", "text/html"},
+      {"a", "text/html"},
+      {"a.SVG", "image/svg+xml"},
+      {"a.png", "image/png"},
+      {"a.woff2", "font/woff2"},
+      {"a.json", "application/json"},
+      {"a.b/c", "text/html"},
+      {"x.unknown", "application/octet-stream"},
   };
   for (const auto& [name, type] : cases) EXPECT_EQ(content_type(name, "body"), type) << name;
 }

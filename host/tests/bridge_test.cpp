@@ -1,5 +1,3 @@
-#include "bridge/DatabaseBridge.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +5,7 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "bridge/DatabaseBridge.h"
 #include "support/TempDir.h"
 
 namespace yanhai {
@@ -130,10 +129,15 @@ TEST_F(Bridge, FailuresGiveTheirTextAndReleaseTheLock) {
        "near \"selec\": syntax error (code 1)"},
       {"missing table", [&](auto& b) { return b.select(db, "select * from nope", json::array()); },
        "no such table: nope (code 1)"},
-      {"too many values", [&](auto& b) { return b.select(db, "select ?", json::array({1, 2})); },
+      {"too many values",
+       [&](auto& b) {
+         return b.select(db, "select ?", json::array({1, 2}));
+       },
        "column index out of range (code 25)"},
       {"execute2 too many values",
-       [&](auto& b) { return b.execute2(db, "select ?", json::array({1, 2})); },
+       [&](auto& b) {
+         return b.execute2(db, "select ?", json::array({1, 2}));
+       },
        "column index out of range (code 25)"},
       {"empty select", [&](auto& b) { return b.select(db, "", json::array()); },
        "an SQLite error (code 21)"},
@@ -143,7 +147,8 @@ TEST_F(Bridge, FailuresGiveTheirTextAndReleaseTheLock) {
        "an SQLite error (code 21)"},
       {"empty execute2", [&](auto& b) { return b.execute2(db, "", json::array()); },
        "an SQLite error (code 21)"},
-      {"failing step", [&](auto& b) { return b.select(db, "select abs(-9223372036854775807 - 1)", json::array()); },
+      {"failing step",
+       [&](auto& b) { return b.select(db, "select abs(-9223372036854775807 - 1)", json::array()); },
        "integer overflow (code 1)"},
       {"batch with a non-array",
        [&](auto& b) { return b.execute2(db, "select ?", json::parse("[[1], 2]")); },
@@ -174,7 +179,8 @@ TEST_F(Bridge, OnlyExecuteRunsMoreThanTheFirstStatement) {
 
 TEST_F(Bridge, ExecuteKeepsStatementsBeforeTheFailingOne) {
   execute("create table t(x)");
-  EXPECT_EQ(rejected(bridge_.execute(kDb, "insert into t values (1); nonsense; insert into t values (2)")),
+  EXPECT_EQ(rejected(bridge_.execute(
+                kDb, "insert into t values (1); nonsense; insert into t values (2)")),
             "near \"nonsense\": syntax error (code 1)");
   EXPECT_EQ(select("select x from t"), json::parse(R"([{"x":1}])"));
 }
@@ -194,14 +200,17 @@ TEST_F(Bridge, TextKeepsEmbeddedNulsAndRepairsInvalidUtf8) {
       "select cast(x'61006200' as text) as nul, cast(x'61ff62' as text) as bad, "
       "cast(x'e4b8' as text) as cut, '中文' as cjk");
   EXPECT_EQ(rows[0]["nul"], "a\0b\0"s);
-  EXPECT_EQ(rows[0]["bad"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(rows[0]["bad"],
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(rows[0]["cut"], "\xEF\xBF\xBD");
   EXPECT_EQ(rows[0]["cjk"], "中文");
 }
 
 TEST_F(Bridge, MembersAreNamedByAliasOrColumnAndTheRightmostWins) {
-  execute("create table Dictionary(character text, json text); "
-          "insert into Dictionary values ('一', '{}')");
+  execute(
+      "create table Dictionary(character text, json text); "
+      "insert into Dictionary values ('一', '{}')");
   EXPECT_EQ(select("select 1 as a, 2 as a"), json::parse(R"([{"a":2}])"));
   EXPECT_EQ(select("select Dictionary.character, json as j from Dictionary"),
             json::parse(R"([{"character":"一","j":"{}"}])"));
@@ -266,8 +275,9 @@ TEST_F(Bridge, SelectWithFewerValuesBindsNullToTheRest) {
 
 TEST_F(Bridge, Execute2RunsOncePerBatchElementOrOnceWithValues) {
   execute("create table t(x, y)");
-  EXPECT_EQ(resolved(bridge_.execute2(kDb, "insert into t(x) values (?)", json::parse("[[1],[2]]"))),
-            json());
+  EXPECT_EQ(
+      resolved(bridge_.execute2(kDb, "insert into t(x) values (?)", json::parse("[[1],[2]]"))),
+      json());
   EXPECT_EQ(resolved(bridge_.execute2(kDb, "insert into t(x) values (?)", json::parse("[3]"))),
             json());
   EXPECT_EQ(select("select x from t order by x"), json::parse(R"([{"x":1},{"x":2},{"x":3}])"));
@@ -293,9 +303,9 @@ TEST_F(Bridge, BatchBindingsCarryOverAndEarlierElementsStayAfterAFailure) {
 
 TEST_F(Bridge, Execute2StepsOnceAndReturnsNothingOfARow) {
   execute("create table t(x); insert into t values (1), (2)");
-  EXPECT_EQ(resolved(bridge_.execute2(kDb, "delete from t where x = ? returning x",
-                                      json::array({1}))),
-            json());
+  EXPECT_EQ(
+      resolved(bridge_.execute2(kDb, "delete from t where x = ? returning x", json::array({1}))),
+      json());
   EXPECT_EQ(select("select x from t"), json::parse(R"([{"x":2}])"));
 }
 

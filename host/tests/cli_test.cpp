@@ -62,7 +62,9 @@ CliRun run_cli(const std::vector<std::string>& args, std::vector<Step> steps,
   std::string out;
   std::size_t step = 0, written = 0;
   int to_child = in_pipe[1];
-  const auto lines = [&out] { return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')); };
+  const auto lines = [&out] {
+    return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+  };
   for (;;) {
     while (to_child >= 0 && step < steps.size() && written == steps[step].input.size()) {
       ++step;  // skips empty steps too
@@ -177,8 +179,8 @@ TEST_F(Cli, GetAnswersAsTheWindowDoes) {
   ASSERT_TRUE(index);
   const std::string html_head =
       "200\nContent-Type: text/html\nAccess-Control-Allow-Origin: app://localhost\n\n";
-  for (const char* address :
-       {"/", "app://localhost", "/detail/%E4%B8%80?x=1", "app://localhost/home#x", "/reverselookup"}) {
+  for (const char* address : {"/", "app://localhost", "/detail/%E4%B8%80?x=1",
+                              "app://localhost/home#x", "/reverselookup"}) {
     const CliRun run = run_cli({"get", address}, {}, dir_.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, html_head + *index) << address;
@@ -186,15 +188,17 @@ TEST_F(Cli, GetAnswersAsTheWindowDoes) {
   for (const auto key : embedded_page_assets().keys()) {
     if (!key.ends_with(".js")) continue;
     const CliRun run = run_cli({"get", std::string(key)}, {}, dir_.path());
-    EXPECT_EQ(run.out, "200\nContent-Type: text/javascript\nAccess-Control-Allow-Origin: "
-                       "app://localhost\n\n" +
-                           *embedded_page_assets().load(key))
+    EXPECT_EQ(run.out,
+              "200\nContent-Type: text/javascript\nAccess-Control-Allow-Origin: "
+              "app://localhost\n\n" +
+                  *embedded_page_assets().load(key))
         << key;
   }
 }
 
 TEST_F(Cli, WrongUsageExitsWithStatusTwo) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"get"}, {"serve"}, {"invoke", "x"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{}, {"get"}, {"serve"}, {"invoke", "x"}}) {
     EXPECT_EQ(run_cli(args, {}, dir_.path()).status, 2);
   }
 }

@@ -76,9 +76,9 @@ TEST(RouterConcurrency, OverlappingCallsAreEachAnsweredOnceWithTheirOwnPayload) 
   CommandRouter router;
   Replies replies;
   for (const char* path : {"./a.db", "./b.db"}) {
-    router.dispatch(json{{"cmd", "plugin:sqlite|open"}, {"callback", 0}, {"error", 0}, {"path", path}}
-                        .dump(),
-                    replies.sink());
+    router.dispatch(
+        json{{"cmd", "plugin:sqlite|open"}, {"callback", 0}, {"error", 0}, {"path", path}}.dump(),
+        replies.sink());
   }
   router.wait_idle();
   ASSERT_EQ(replies.take().size(), 2u);

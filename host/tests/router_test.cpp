@@ -1,5 +1,3 @@
-#include "channel/CommandRouter.h"
-
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -7,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "channel/CommandRouter.h"
 #include "support/TempDir.h"
 
 namespace yanhai {
@@ -39,7 +38,9 @@ class Router : public testing::Test {
     return args.dump();
   }
 
-  static json failure(const std::string& text) { return {{"id", 2}, {"ok", false}, {"payload", text}}; }
+  static json failure(const std::string& text) {
+    return {{"id", 2}, {"ok", false}, {"payload", text}};
+  }
   static json success(json payload) { return {{"id", 1}, {"ok", true}, {"payload", payload}}; }
 
   test::TempDir dir_;
@@ -105,7 +106,8 @@ TEST_F(Router, RoutesByNameAndRefusesWhatItCannotRun) {
       {"values missing", wire("plugin:sqlite|select", {{"path", "x"}, {"sql", "select 1"}}),
        failure("invalid args `values` for command `select`: missing required argument")},
       {"values an object",
-       wire("plugin:sqlite|execute2", {{"path", "x"}, {"sql", "select 1"}, {"values", json::object()}}),
+       wire("plugin:sqlite|execute2",
+            {{"path", "x"}, {"sql", "select 1"}, {"values", json::object()}}),
        failure("invalid args `values` for command `execute2`: expected an array, found an object")},
       {"values a string",
        wire("plugin:sqlite|select", {{"path", "x"}, {"sql", "s"}, {"values", "[]"}}),
@@ -175,9 +177,10 @@ TEST_F(Router, DeeplyNestedValuesBindNothingAndTheCommandRuns) {
 
 TEST_F(Router, BridgeRoundTripThroughTheChannel) {
   ASSERT_EQ(call(wire("plugin:sqlite|open", {{"path", "./dict.db"}})), success(nullptr));
-  ASSERT_EQ(call(wire("plugin:sqlite|execute",
-                      {{"path", "./dict.db"}, {"sql", "create table t(x); insert into t values (1)"}})),
-            success(nullptr));
+  ASSERT_EQ(
+      call(wire("plugin:sqlite|execute",
+                {{"path", "./dict.db"}, {"sql", "create table t(x); insert into t values (1)"}})),
+      success(nullptr));
   EXPECT_EQ(call(wire("plugin:sqlite|execute2", {{"path", "./dict.db"},
                                                  {"sql", "insert into t values (?)"},
                                                  {"values", json::parse("[[2],[3]]")}})),

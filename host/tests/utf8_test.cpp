@@ -64,8 +64,8 @@ TEST(Utf8, LongTextsKeepWhatWasThereAndGrowAsNeeded) {
     std::string bytes, as_json, as_text;
   };
   const std::vector<Unit> units = {{"\0"s, "\\u0000", "\0"s}, {"\xFF", kFffd, kFffd},
-                                   {"\"", "\\\"", "\""},     {"中", "中", "中"},
-                                   {"a", "a", "a"},          {"\xE4\xB8", kFffd, kFffd}};
+                                   {"\"", "\\\"", "\""},      {"中", "中", "中"},
+                                   {"a", "a", "a"},           {"\xE4\xB8", kFffd, kFffd}};
   for (const auto& unit : units) {
     std::string input, expected_json = "before\"", expected_text = "before";
     for (int i = 0; i < 5000; ++i) {
@@ -87,11 +87,28 @@ TEST(Utf8, LongTextsKeepWhatWasThereAndGrowAsNeeded) {
 // neighbours, a text must come out as the concatenation of its pieces' own results, whatever
 // the alignment of an odd piece among the blocks.
 TEST(Utf8, LongTextsAreWrittenAsTheirPiecesAtEveryAlignment) {
-  const std::vector<std::string> odd = {
-      "\"",         "\\",         "\n",           "\x1F",         "\0"s,           "\xC3\xA9",
-      "\xDF\xBF",   "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80",
-      "\xF4\x8F\xBF\xBF", "\xFF",   "\xC0\xAF",     "\xED\xA0\x80", "\xE4\xB8",      "\xF0\x9F\x98",
-      "\xC2",       "\xE0\x80",   "\xF4\x90",     "a\x80",        "a\xBF\xBF"};
+  const std::vector<std::string> odd = {"\"",
+                                        "\\",
+                                        "\n",
+                                        "\x1F",
+                                        "\0"s,
+                                        "\xC3\xA9",
+                                        "\xDF\xBF",
+                                        "\xE0\xA0\x80",
+                                        "\xED\x9F\xBF",
+                                        "\xEF\xBF\xBF",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xF4\x8F\xBF\xBF",
+                                        "\xFF",
+                                        "\xC0\xAF",
+                                        "\xED\xA0\x80",
+                                        "\xE4\xB8",
+                                        "\xF0\x9F\x98",
+                                        "\xC2",
+                                        "\xE0\x80",
+                                        "\xF4\x90",
+                                        "a\x80",
+                                        "a\xBF\xBF"};
   const auto check = [](const std::vector<std::string>& pieces) {
     std::string input, expected_json = "\"", expected_text;
     for (const auto& piece : pieces) {

@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::recursive_directory_iterator(
              source, fs::directory_options::follow_directory_symlink)) {
       if (entry.is_regular_file()) {
-        inputs.push_back({"/" + entry.path().lexically_relative(source).generic_string(),
-                          entry.path()});
+        inputs.push_back(
+            {"/" + entry.path().lexically_relative(source).generic_string(), entry.path()});
       }
     }
     std::sort(inputs.begin(), inputs.end(),
@@ -125,13 +125,14 @@ int main(int argc, char** argv) {
       const std::string packed = compress(bytes);
       text << "\nconst unsigned char kFile" << i << "[] = {";
       for (std::size_t b = 0; b < packed.size(); ++b) {
-        text << (b % 24 == 0 ? "\n" : "") << static_cast<unsigned>(static_cast<unsigned char>(packed[b]))
-             << ',';
+        text << (b % 24 == 0 ? "\n" : "")
+             << static_cast<unsigned>(static_cast<unsigned char>(packed[b])) << ',';
       }
       text << "\n};\n";
       rows << "    {" << literal(inputs[i].key) << ", kFile" << i << ", " << bytes.size() << "},\n";
     }
-    if (!inputs.empty()) text << "\nconst yanhai::EmbeddedFile kFiles[] = {\n" << rows.str() << "};\n";
+    if (!inputs.empty())
+      text << "\nconst yanhai::EmbeddedFile kFiles[] = {\n" << rows.str() << "};\n";
     text << "\n}  // namespace\n\nnamespace " << space << " {\n\nconst yanhai::AssetSet& "
          << function << "() {\n  static const yanhai::AssetSet set("
          << (inputs.empty() ? "std::span<const yanhai::EmbeddedFile>()" : "kFiles")

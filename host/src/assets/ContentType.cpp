@@ -21,9 +21,23 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 // The openings by which browsers recognise an HTML document; each must be followed by a space
 // or ">" so that "<br" does not take "<brand>".
-constexpr std::array<std::string_view, 17> kHtmlOpenings = {
-    "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1",    "<div",  "<font", "<table",
-    "<a",             "<style", "<title", "<b",     "<body",   "<br",   "<p",    "<!--"};
+constexpr std::array<std::string_view, 17> kHtmlOpenings = {"<!doctype html",
+                                                            "<html",
+                                                            "<head",
+                                                            "<script",
+                                                            "<iframe",
+                                                            "<h1",
+                                                            "<div",
+                                                            "<font",
+                                                            "<table",
+                                                            "<a",
+                                                            "<style",
+                                                            "<title",
+                                                            "<b",
+                                                            "<body",
+                                                            "<br",
+                                                            "<p",
+                                                            "<!--"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTypesByExtension = {{
     {"css", "text/css"},

@@ -9,11 +9,10 @@
 //   bridge.select("./dict.db", "select 1 as a", json::array());      // "[{\"a\":1}]"
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "bridge/BridgeError.h"
 #include "bridge/ConnectionRegistry.h"

@@ -100,9 +100,10 @@ std::optional<SqliteError> RowWriter::append_row(std::string& out) const {
         break;
       }
       case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const unsigned char*>(
-            sqlite3_column_blob(statement_, column.index));
-        append_blob(out, bytes, bytes != nullptr ? sqlite3_column_bytes(statement_, column.index) : 0);
+        const auto* bytes =
+            static_cast<const unsigned char*>(sqlite3_column_blob(statement_, column.index));
+        append_blob(out, bytes,
+                    bytes != nullptr ? sqlite3_column_bytes(statement_, column.index) : 0);
         break;
       }
       default:

@@ -8,15 +8,23 @@ namespace {
 std::string_view describe(const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
-    case Type::null: return "null";
-    case Type::boolean: return "a boolean";
+    case Type::null:
+      return "null";
+    case Type::boolean:
+      return "a boolean";
     case Type::number_integer:
-    case Type::number_unsigned: return "an integer";
-    case Type::number_float: return "a floating-point number";
-    case Type::string: return "a string";
-    case Type::array: return "an array";
-    case Type::object: return "an object";
-    default: return "an unsupported value";
+    case Type::number_unsigned:
+      return "an integer";
+    case Type::number_float:
+      return "a floating-point number";
+    case Type::string:
+      return "a string";
+    case Type::array:
+      return "an array";
+    case Type::object:
+      return "an object";
+    default:
+      return "an unsupported value";
   }
 }
 
@@ -26,12 +34,14 @@ ArgumentReader::ArgumentReader(const nlohmann::json& message, std::string_view c
     : message_(message), command_(command) {}
 
 const std::string* ArgumentReader::string(std::string_view name) {
-  const auto* value = find(name, [](const nlohmann::json& v) { return v.is_string(); }, "a string");
+  const auto* value = find(
+      name, [](const nlohmann::json& v) { return v.is_string(); }, "a string");
   return value != nullptr ? &value->get_ref<const std::string&>() : nullptr;
 }
 
 const nlohmann::json* ArgumentReader::array(std::string_view name) {
-  return find(name, [](const nlohmann::json& v) { return v.is_array(); }, "an array");
+  return find(
+      name, [](const nlohmann::json& v) { return v.is_array(); }, "an array");
 }
 
 const nlohmann::json* ArgumentReader::find(std::string_view name,

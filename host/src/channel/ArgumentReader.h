@@ -7,11 +7,10 @@
 //   // "invalid args `name` for command `greet`: expected a string, found an integer"
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace yanhai {
 

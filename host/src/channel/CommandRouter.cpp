@@ -25,7 +25,8 @@ bool is_reply_id(const nlohmann::json& value) {
 std::string without_exception_prefix(std::string_view what) {
   // nlohmann's texts start with "[json.exception.<kind>.<id>] ", which says nothing to a user.
   if (what.starts_with("[json.exception.")) {
-    if (const auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
+    if (const auto end = what.find("] "); end != std::string_view::npos)
+      what.remove_prefix(end + 2);
   }
   return std::string(what);
 }

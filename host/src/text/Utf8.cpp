@@ -166,8 +166,9 @@ struct Leads {
 };
 
 Leads leads_of(__m128i b) {
-  return {_mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-63)), _mm_cmplt_epi8(b, _mm_set1_epi8(-32))),
-          _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-33)), _mm_cmplt_epi8(b, _mm_set1_epi8(-16)))};
+  return {
+      _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-63)), _mm_cmplt_epi8(b, _mm_set1_epi8(-32))),
+      _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-33)), _mm_cmplt_epi8(b, _mm_set1_epi8(-16)))};
 }
 
 // True when the 16 bytes at `p` hold only ASCII, two-byte and three-byte characters (no E0, ED,
@@ -177,14 +178,14 @@ bool plain_block(const unsigned char* p) {
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i unusual = _mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(-32)), _mm_cmpeq_epi8(b, _mm_set1_epi8(-19))),
-      _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-65)), _mm_cmplt_epi8(b, _mm_set1_epi8(-62))),
+      _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-65)),
+                                 _mm_cmplt_epi8(b, _mm_set1_epi8(-62))),
                    _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-17)),
                                  _mm_cmplt_epi8(b, _mm_setzero_si128()))));
   if (_mm_movemask_epi8(unusual) != 0) return false;
   const Leads one_back = leads_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)));
   const Leads two_back = leads_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2)));
-  const __m128i expected =
-      _mm_or_si128(_mm_or_si128(one_back.two, one_back.three), two_back.three);
+  const __m128i expected = _mm_or_si128(_mm_or_si128(one_back.two, one_back.three), two_back.three);
   const __m128i continuation = _mm_cmplt_epi8(b, _mm_set1_epi8(-64));
   return _mm_movemask_epi8(_mm_xor_si128(expected, continuation)) == 0;
 }
