@@ -15,6 +15,9 @@ foreach(path bin/yanhai share/applications/org.yanhai.Dictionary.desktop
     message(FATAL_ERROR "not installed: ${path}\n${out}")
   endif()
 endforeach()
+if(NOT IS_DIRECTORY ${STAGE}${DICT_DIR})
+  message(FATAL_ERROR "the working folder of the menu entry, ${DICT_DIR}, is not installed")
+endif()
 file(READ ${root}/share/applications/org.yanhai.Dictionary.desktop entry)
 string(PREPEND entry "\n")
 foreach(line "[Desktop Entry]" "Type=Application" "Name=青简文典" "Exec=${PREFIX}/bin/yanhai"
