@@ -15,7 +15,10 @@ fail() {
 for tool in Xvfb WebKitWebDriver sqlite3 node; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-[ -x "$bin/yanhai-automation" ] || fail "$bin/yanhai-automation is not built"
+for program in yanhai yanhai-automation yanhai-e2e-xtool; do
+  [ -x "$bin/$program" ] || fail "$bin/$program is not built"
+done
+command -v dbus-run-session >/dev/null || fail "dbus-run-session is not installed (package dbus-daemon)"
 
 work=$(mktemp -d /tmp/yanhai-e2e.XXXXXX)
 xvfb_pid=""
