@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { BrowserRouter } from 'react-router-dom';
+import { BrowserRouter } from './views/router';
 import './assets/index.css';
 import { openDictionary } from './data/dictionaryDb';
 import { App } from './views/App';

@@ -3,7 +3,7 @@
 // themselves have tests of their own.
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { BrowserRouter, MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
+import { BrowserRouter, MemoryRouter, useLocation, useNavigate } from '../views/router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../views/App';
 import { detailAddress } from '../views/routes';

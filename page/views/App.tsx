@@ -1,4 +1,4 @@
-import { Navigate, useLocation } from 'react-router-dom';
+import { Navigate, useLocation } from './router';
 import { BackgroundLayer } from './BackgroundLayer';
 import { DetailPage } from './DetailPage';
 import { HomePage } from './HomePage';

@@ -6,7 +6,7 @@ import Container from '@mui/material/Container';
 import IconButton from '@mui/material/IconButton';
 import Toolbar from '@mui/material/Toolbar';
 import { useEffect, useEffectEvent, useRef } from 'react';
-import { useNavigate } from 'react-router-dom';
+import { useNavigate } from './router';
 import iconUrl from '../assets/oracle.svg';
 import { EntryList } from './EntryList';
 import { SearchBox } from './SearchBox';

@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import Container from '@mui/material/Container';
-import { useNavigate } from 'react-router-dom';
+import { useNavigate } from './router';
 import { detailAddress } from './routes';
 import { SearchBox } from './SearchBox';
 import { Typewriter } from './Typewriter';

@@ -1,6 +1,6 @@
 import Button from '@mui/material/Button';
 import Container from '@mui/material/Container';
-import { useNavigate } from 'react-router-dom';
+import { useNavigate } from './router';
 import { NotFoundCard } from './NotFoundCard';
 
 /** The view of every address that has no view of its own. */

@@ -5,7 +5,7 @@ import Container from '@mui/material/Container';
 import IconButton from '@mui/material/IconButton';
 import Toolbar from '@mui/material/Toolbar';
 import { useEffect, useRef, useState } from 'react';
-import { useNavigate } from 'react-router-dom';
+import { useNavigate } from './router';
 import iconUrl from '../assets/oracle.svg';
 import { searchDefinitions } from '../data/dictionary';
 import { buildTermSet, highlightRuns } from './definitionSearch';

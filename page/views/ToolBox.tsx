@@ -7,7 +7,7 @@ import ZoomOutIcon from '@mui/icons-material/ZoomOut';
 import Grow from '@mui/material/Grow';
 import IconButton from '@mui/material/IconButton';
 import { useState } from 'react';
-import { useNavigate } from 'react-router-dom';
+import { useNavigate } from './router';
 import { useZoom } from './useZoom';
 
 /** The floating column of tools in the bottom right corner, on every view. */

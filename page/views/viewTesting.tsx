@@ -2,7 +2,7 @@
 // address, and count or hold back the page's calls to the host.
 import { render } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { MemoryRouter, useLocation } from 'react-router-dom';
+import { MemoryRouter, useLocation } from './router';
 import { createSearchBus, SearchBusContext, type SearchBus } from './searchBus';
 
 function Address() {
