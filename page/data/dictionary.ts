@@ -37,10 +37,19 @@ export async function findEntries(word: string): Promise<Entry[]> {
 
 /** Every headword containing the text's simplified or traditional form, once per row. */
 export async function suggestHeadwords(input: string): Promise<string[]> {
-  const rows = await dictionary().select(
-    'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?',
-    [`%${toSimplified(input)}%`, `%${toTraditional(input)}%`],
-  );
+  const simplified = `%${toSimplified(input)}%`;
+  const traditional = `%${toTraditional(input)}%`;
+  // Most texts convert to themselves; one pattern then gives the same rows in the same order
+  // and halves the scan of every headword that completion runs on each keystroke.
+  const rows =
+    simplified === traditional
+      ? await dictionary().select('SELECT character FROM Dictionary WHERE character LIKE ?', [
+          simplified,
+        ])
+      : await dictionary().select(
+          'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?',
+          [simplified, traditional],
+        );
   return rows.map((row) => text(row.character));
 }
 
