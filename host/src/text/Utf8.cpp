@@ -249,7 +249,7 @@ struct PaddedEscape {
 constexpr auto kPaddedEscapes = [] {
   std::array<PaddedEscape, 128> table{};
   for (int c = 0; c < 128; ++c) {
-    const std::string_view escape = kEscapes[c].empty() ? std::string_view() : kEscapes[c];
+    const std::string_view escape(kEscapes[c].data(), kEscapes[c].size());
     for (std::size_t i = 0; i < escape.size(); ++i) table[c].bytes[i] = escape[i];
     table[c].length = static_cast<unsigned char>(escape.size());
   }
