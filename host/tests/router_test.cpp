@@ -195,6 +195,21 @@ TEST_F(Router, BridgeRoundTripThroughTheChannel) {
             failure("database ./dict.db not opened"));
 }
 
+// Numbers beyond 64 bits arrive as floating point and bind as REAL; an unsigned integer above
+// the signed range binds nothing and is left out.
+TEST_F(Router, HugeNumbersOnTheWireBindByTheirDecodedKind) {
+  ASSERT_EQ(call(wire("plugin:sqlite|open", {{"path", ":memory:"}})), success(nullptr));
+  const std::string select =
+      R"({"cmd":"plugin:sqlite|select","callback":1,"error":2,"path":":memory:",)"
+      R"("sql":"select typeof(?1) as t, ?1 as v",)";
+  EXPECT_EQ(call(select + R"("values":[99999999999999999999999]})"),
+            success(json::parse(R"([{"t":"real","v":1e23}])")));
+  EXPECT_EQ(call(select + R"("values":[18446744073709551615,"x"]})"),
+            success(json::parse(R"([{"t":"text","v":"x"}])")));
+  EXPECT_EQ(call(select + R"("values":[-9223372036854775809]})"),
+            success(json::parse(R"([{"t":"real","v":-9223372036854775809.0}])")));
+}
+
 TEST_F(Router, CommandsAfterShutdownAreRefused) {
   router_.shutdown();
   EXPECT_EQ(call(wire("plugin:sqlite|open", {{"path", ":memory:"}})),
