@@ -41,23 +41,27 @@ export DISPLAY=":$(head -1 "$work/display")"
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
 cd "$work"
 
+# Three series. "frame": the same patch in both programs, below MiniBrowser's tool bar, reaches
+# the colour the page settles on: the page's first rendered frame. "content" (the app only): a
+# patch on the title "青简文典" shows the drawn title, the first frame with the page's content.
 declare -A command=(
   [yanhai]="$app"
+  [yanhai-content]="$app"
   [MiniBrowser]="$minibrowser file://$work/trivial.html"
 )
-# The patch that shows the first rendered frame: on the app's title "青简文典" (its first
-# content), and on the trivial page's body below MiniBrowser's tool bar.
 declare -A patch=(
-  [yanhai]="384 202"
+  [yanhai]="24 -80"
+  [yanhai-content]="384 202"
   [MiniBrowser]="24 -80"
 )
+series=(yanhai yanhai-content MiniBrowser)
 declare -A reference startup rss pss window
-for name in yanhai MiniBrowser; do
+for name in "${series[@]}"; do
   # shellcheck disable=SC2086
   reference[$name]=$("$work/frame_probe" reference ${patch[$name]} 4000 -- ${command[$name]})
 done
 for ((i = 0; i < runs; i++)); do
-  for name in yanhai MiniBrowser; do
+  for name in "${series[@]}"; do
     # shellcheck disable=SC2086
     line=$("$work/frame_probe" measure ${patch[$name]} ${reference[$name]} "$settle_ms" -- ${command[$name]})
     startup[$name]+="$(sed -E 's/.*startup_ms=([0-9.]+).*/\1/' <<<"$line") "
@@ -69,17 +73,19 @@ done
 
 div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%f", a / b }'; }
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-printf '%-12s %14s %14s %14s %14s\n' "" "startup (ms)" "RSS (MiB)" "PSS (MiB)" "window (ms)"
-for name in yanhai MiniBrowser; do
-  s=$(median "${startup[$name]}")
-  r=$(median "${rss[$name]}")
-  p=$(median "${pss[$name]}")
-  w=$(median "${window[$name]}")
-  printf '%-12s %14.1f %14.1f %14.1f %14.1f\n' "$name" "$s" "$(div "$r" 1024)" "$(div "$p" 1024)" "$w"
-  eval "m_s_$name=$s m_r_$name=$r m_p_$name=$p"
+printf '%-16s %14s %14s %14s %14s\n' "" "startup (ms)" "RSS (MiB)" "PSS (MiB)" "window (ms)"
+declare -A m_s m_r m_p
+for name in "${series[@]}"; do
+  m_s[$name]=$(median "${startup[$name]}")
+  m_r[$name]=$(median "${rss[$name]}")
+  m_p[$name]=$(median "${pss[$name]}")
+  printf '%-16s %14.1f %14.1f %14.1f %14.1f\n' "$name" "${m_s[$name]}" "$(div "${m_r[$name]}" 1024)" \
+    "$(div "${m_p[$name]}" 1024)" "$(median "${window[$name]}")"
 done
-printf '%-12s %14.2f %14.2f %14.2f\n' "ratio" "$(div "$m_s_yanhai" "$m_s_MiniBrowser")" \
-  "$(div "$m_r_yanhai" "$m_r_MiniBrowser")" "$(div "$m_p_yanhai" "$m_p_MiniBrowser")"
-echo "median of $runs runs. startup: launch to the page's first rendered content; window: launch to"
-echo "the window being mapped; RSS/PSS: the whole process tree ${settle_ms} ms after the first frame."
-echo "all startup runs (ms): yanhai ${startup[yanhai]}; MiniBrowser ${startup[MiniBrowser]}"
+printf '%-16s %14.2f %14.2f %14.2f\n' "ratio (frame)" "$(div "${m_s[yanhai]}" "${m_s[MiniBrowser]}")" \
+  "$(div "${m_r[yanhai]}" "${m_r[MiniBrowser]}")" "$(div "${m_p[yanhai]}" "${m_p[MiniBrowser]}")"
+printf '%-16s %14.2f\n' "ratio (content)" "$(div "${m_s[yanhai-content]}" "${m_s[MiniBrowser]}")"
+echo "median of $runs runs. startup: launch to the first rendered frame of the page (content: to the"
+echo "drawn title); window: launch to the window being mapped; RSS/PSS: the whole process tree"
+echo "(UI, web and network processes) ${settle_ms} ms after that frame."
+for name in "${series[@]}"; do echo "  $name startup runs (ms): ${startup[$name]}"; done
