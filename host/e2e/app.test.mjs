@@ -222,6 +222,28 @@ test('a second launch raises the running window instead of opening another', asy
   expectEqual(outcome, { second_status: '0', windows_after_second: 1, first_status: '0' }, 'launches');
 });
 
+test('the shipped program never lets WebDriver drive it', async () => {
+  // Last: the refused session stays pending in the driver, which run.sh then ends.
+  const statusFile = join(work, 'shipped.status');
+  let refused = false;
+  try {
+    await Session.start(driverUrl, { binary: launcher, args: [statusFile, join(bin, 'yanhai')] }, 10000);
+  } catch {
+    refused = true;
+  }
+  const pid = Number(readFileSync(`${statusFile}.pid`, 'utf8'));
+  let running = true;
+  try {
+    process.kill(pid, 0);
+  } catch {
+    running = false;
+  }
+  if (running) process.kill(pid, 'SIGTERM');
+  expectTrue(running, 'the shipped program did not start');
+  expectTrue(refused, 'a session was created');
+  await waitFor('the shipped program to end', () => existsSync(statusFile), 10000);
+});
+
 let passed = 0;
 let failed = 0;
 try {

@@ -2,9 +2,10 @@
 
 export class WebDriverError extends Error {}
 
-async function request(method, url, body) {
+async function request(method, url, body, timeoutMs) {
   const response = await fetch(url, {
     method,
+    signal: timeoutMs ? AbortSignal.timeout(timeoutMs) : undefined,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
@@ -23,10 +24,13 @@ async function request(method, url, body) {
 }
 
 export class Session {
-  static async start(driverUrl, browserOptions) {
-    const value = await request('POST', `${driverUrl}/session`, {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': browserOptions } },
-    });
+  static async start(driverUrl, browserOptions, timeoutMs) {
+    const value = await request(
+      'POST',
+      `${driverUrl}/session`,
+      { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': browserOptions } } },
+      timeoutMs,
+    );
     return new Session(`${driverUrl}/session/${value.sessionId}`, value.capabilities);
   }
 
