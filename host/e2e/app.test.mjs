@@ -62,7 +62,11 @@ let app; // the session most tests share
 
 test('the window is titled 青简文典 with an 800 × 600 client area', async () => {
   expectEqual(await app.title(), '青简文典', 'title');
-  expectEqual(await app.execute('return [window.innerWidth, window.innerHeight];'), [800, 600], 'inner size');
+  expectEqual(
+    await app.execute('return [window.innerWidth, window.innerHeight];'),
+    [800, 600],
+    'inner size',
+  );
   const rect = await app.windowRect();
   expectEqual([rect.width, rect.height], [800, 600], 'window size');
   await screenshot(app, 'app-home.png');
@@ -94,9 +98,12 @@ test('a reload of /detail/<word> shows the same view', async () => {
   await screenshot(app, 'app-detail.png');
   await app.execute('window.__beforeReload = true;');
   await app.refresh();
-  await waitFor('the reloaded entries', async () =>
-    (await app.execute('return window.__beforeReload === undefined;')) &&
-    (await bodyText(app)).includes(WORD_SENSE));
+  await waitFor(
+    'the reloaded entries',
+    async () =>
+      (await app.execute('return window.__beforeReload === undefined;')) &&
+      (await bodyText(app)).includes(WORD_SENSE),
+  );
   expectEqual(await app.url(), address, 'address after reload');
 });
 
@@ -112,22 +119,52 @@ test('the app-local origin answers with the content type and the CORS header', a
     const script = document.querySelector('script[type=module]').getAttribute('src');
     return { root: await ask('/'), word: await ask('/detail/word.js?x=1#y'), script: await ask(script) };`);
   for (const [name, answer] of Object.entries(answers)) {
-    expectEqual([answer.status, answer.cors, answer.csp], [200, ORIGIN, null], `${name}: status, CORS, CSP`);
+    expectEqual(
+      [answer.status, answer.cors, answer.csp],
+      [200, ORIGIN, null],
+      `${name}: status, CORS, CSP`,
+    );
   }
-  expectTrue(answers.root.type.startsWith('text/html') && answers.root.head.startsWith('<!doctype html'), `root: ${JSON.stringify(answers.root)}`);
-  expectTrue(answers.word.type.startsWith('text/html'), `history address with an extension: ${answers.word.type}`);
+  expectTrue(
+    answers.root.type.startsWith('text/html') && answers.root.head.startsWith('<!doctype html'),
+    `root: ${JSON.stringify(answers.root)}`,
+  );
+  expectTrue(
+    answers.word.type.startsWith('text/html'),
+    `history address with an extension: ${answers.word.type}`,
+  );
   expectTrue(answers.script.type.startsWith('text/javascript'), `script: ${answers.script.type}`);
 });
 
 test('the channel answers host commands and rejects unknown ones with their texts', async () => {
   const cases = [
     ['greet', { name: '李白' }, (r) => typeof r.ok === 'string' && r.ok.includes('李白')],
-    ['greet', {}, (r) => typeof r.error === 'string' && r.error.startsWith('invalid args `name` for command `greet`: ')],
-    ['greet', { name: 7 }, (r) => typeof r.error === 'string' && r.error.startsWith('invalid args `name` for command `greet`: ')],
+    [
+      'greet',
+      {},
+      (r) =>
+        typeof r.error === 'string' &&
+        r.error.startsWith('invalid args `name` for command `greet`: '),
+    ],
+    [
+      'greet',
+      { name: 7 },
+      (r) =>
+        typeof r.error === 'string' &&
+        r.error.startsWith('invalid args `name` for command `greet`: '),
+    ],
     ['plugin:nope|open', { path: 'x' }, (r) => r.error === 'plugin nope not found'],
     ['nope', {}, (r) => r.error === 'command nope not found'],
-    ['plugin:sqlite|select', { path: './other.db', sql: 'select 1', values: [] }, (r) => r.error === 'database ./other.db not opened'],
-    ['plugin:sqlite|select', { path: './dict.db', sql: 'select ? as a, ? as b', values: [1, '二'] }, (r) => JSON.stringify(r.ok) === '[{"a":1,"b":"二"}]'],
+    [
+      'plugin:sqlite|select',
+      { path: './other.db', sql: 'select 1', values: [] },
+      (r) => r.error === 'database ./other.db not opened',
+    ],
+    [
+      'plugin:sqlite|select',
+      { path: './dict.db', sql: 'select ? as a, ? as b', values: [1, '二'] },
+      (r) => JSON.stringify(r.ok) === '[{"a":1,"b":"二"}]',
+    ],
   ];
   for (const [cmd, args, check] of cases) {
     const reply = await invoke(app, cmd, args);
@@ -149,7 +186,10 @@ test('overlapping calls each get their own reply, and a large result arrives who
     return { values: await Promise.all(calls), rows: big.length, last: big[big.length - 1] };`);
   results.values.forEach((v, i) => {
     const expected = i % 4 === 3 ? `n${i}` : i;
-    expectTrue(i % 4 === 3 ? String(v).includes(expected) : v === expected, `call ${i} got ${JSON.stringify(v)}`);
+    expectTrue(
+      i % 4 === 3 ? String(v).includes(expected) : v === expected,
+      `call ${i} got ${JSON.stringify(v)}`,
+    );
   });
   expectEqual(results.rows, 20000, 'rows of the large result');
   expectEqual(results.last, { x: 20000, t: '20000'.padStart(100, '0') }, 'last row');
@@ -167,7 +207,10 @@ test('the view never leaves the app origin', async () => {
     await app.execute(script);
     await sleep(700);
     expectEqual(await app.url(), before, `address after ${script}`);
-    expectTrue(await app.execute('return window.__stay === true;'), `the document was replaced by ${script}`);
+    expectTrue(
+      await app.execute('return window.__stay === true;'),
+      `the document was replaced by ${script}`,
+    );
   }
   expectEqual((await app.windowHandles()).length, 1, 'windows');
 });
@@ -179,15 +222,27 @@ test('a dropped file is reported to the page and does not navigate', async () =>
   await app.execute(`window.__drops = [];
     window.addEventListener('file-drop', (e) => window.__drops.push(e.detail.paths));`);
   const rect = await app.windowRect();
-  await run(join(bin, 'yanhai-e2e-xtool'), ['drop', file, String(rect.x + 400), String(rect.y + 300)]);
-  const drops = await waitFor('the file-drop event', async () => {
-    const d = await app.execute('return window.__drops;');
-    return d.length > 0 ? d : null;
-  }, 5000);
+  await run(join(bin, 'yanhai-e2e-xtool'), [
+    'drop',
+    file,
+    String(rect.x + 400),
+    String(rect.y + 300),
+  ]);
+  const drops = await waitFor(
+    'the file-drop event',
+    async () => {
+      const d = await app.execute('return window.__drops;');
+      return d.length > 0 ? d : null;
+    },
+    5000,
+  );
   expectEqual(drops, [[file]], 'reported paths');
   await sleep(500);
   expectEqual(await app.url(), before, 'address after the drop');
-  expectTrue(await app.execute('return Array.isArray(window.__drops);'), 'the document was replaced by the drop');
+  expectTrue(
+    await app.execute('return Array.isArray(window.__drops);'),
+    'the document was replaced by the drop',
+  );
 });
 
 test('closing the window ends the app with status 0 while a long query runs', async () => {
@@ -203,23 +258,42 @@ test('closing the window ends the app with status 0 while a long query runs', as
   await sleep(500);
   // The main thread still answers while the worker is busy.
   const greeting = await invoke(session, 'greet', { name: 'busy' });
-  expectTrue(String(greeting.ok).includes('busy'), `greet during the query: ${JSON.stringify(greeting)}`);
+  expectTrue(
+    String(greeting.ok).includes('busy'),
+    `greet during the query: ${JSON.stringify(greeting)}`,
+  );
   expectEqual(await session.execute('return window.__long;'), 'running', 'the long query');
   const closedAt = Date.now();
   await run(join(bin, 'yanhai-e2e-xtool'), ['close', '青简文典']);
   // A generous bound: the query alone would run for hours.
   await waitFor('the app to exit', () => existsSync(session.statusFile), 20000);
   const seconds = ((Date.now() - closedAt) / 1000).toFixed(2);
-  expectEqual(readFileSync(session.statusFile, 'utf8').trim(), '0', `exit status (after ${seconds} s)`);
+  expectEqual(
+    readFileSync(session.statusFile, 'utf8').trim(),
+    '0',
+    `exit status (after ${seconds} s)`,
+  );
   await session.delete().catch(() => {});
 });
 
 test('a second launch raises the running window instead of opening another', async () => {
   // The shipped program, in a D-Bus session of its own, where the running instance is found.
-  const { stdout } = await run('dbus-run-session', ['--', new URL('./second_launch.sh', import.meta.url).pathname,
-    join(bin, 'yanhai'), join(bin, 'yanhai-e2e-xtool')], { cwd: work, timeout: 60000 });
+  const { stdout } = await run(
+    'dbus-run-session',
+    [
+      '--',
+      new URL('./second_launch.sh', import.meta.url).pathname,
+      join(bin, 'yanhai'),
+      join(bin, 'yanhai-e2e-xtool'),
+    ],
+    { cwd: work, timeout: 60000 },
+  );
   const outcome = JSON.parse(stdout.trim().split('\n').pop());
-  expectEqual(outcome, { second_status: '0', windows_after_second: 1, first_status: '0' }, 'launches');
+  expectEqual(
+    outcome,
+    { second_status: '0', windows_after_second: 1, first_status: '0' },
+    'launches',
+  );
 });
 
 test('the shipped program never lets WebDriver drive it', async () => {
@@ -227,7 +301,11 @@ test('the shipped program never lets WebDriver drive it', async () => {
   const statusFile = join(work, 'shipped.status');
   let refused = false;
   try {
-    await Session.start(driverUrl, { binary: launcher, args: [statusFile, join(bin, 'yanhai')] }, 10000);
+    await Session.start(
+      driverUrl,
+      { binary: launcher, args: [statusFile, join(bin, 'yanhai')] },
+      10000,
+    );
   } catch {
     refused = true;
   }

@@ -18,7 +18,9 @@ async function request(method, url, body, timeoutMs) {
   }
   if (!response.ok || (json.value && json.value.error)) {
     const v = json.value || {};
-    throw new WebDriverError(`${method} ${url}: ${v.error || response.status}: ${v.message || text}`);
+    throw new WebDriverError(
+      `${method} ${url}: ${v.error || response.status}: ${v.message || text}`,
+    );
   }
   return json.value;
 }
@@ -111,7 +113,9 @@ export async function waitFor(what, probe, timeoutMs = 15000, intervalMs = 100) 
       last = e;
     }
     if (Date.now() > deadline) {
-      throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
+      throw new Error(
+        `timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`,
+      );
     }
     await new Promise((r) => setTimeout(r, intervalMs));
   }
