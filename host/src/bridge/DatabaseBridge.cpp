@@ -12,6 +12,7 @@ namespace yanhai {
 namespace {
 
 constexpr std::string_view kNull = "null";
+constexpr std::size_t kRowHeadroom = 64 * 1024;
 
 bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
@@ -116,6 +117,9 @@ std::optional<BridgeError> DatabaseBridge::select_into(std::string& out, const s
   for (bool row = true, first = true;; first = false) {
     if (auto error = statement.step(row)) return std::move(*error);
     if (!row) break;
+    // A large result grows its text fourfold rather than twofold: fewer copies of megabytes,
+    // and capacity not yet written costs address space only.
+    if (out.capacity() - out.size() < kRowHeadroom) out.reserve(4 * out.capacity() + kRowHeadroom);
     if (!first) out.push_back(',');
     if (auto error = rows.append_row(out)) return std::move(*error);
   }
