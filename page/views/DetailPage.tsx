@@ -1,19 +1,15 @@
 import ArrowBackIcon from '@mui/icons-material/ArrowBack';
-import AppBar from '@mui/material/AppBar';
 import Box from '@mui/material/Box';
-import Button from '@mui/material/Button';
 import Container from '@mui/material/Container';
 import IconButton from '@mui/material/IconButton';
-import Toolbar from '@mui/material/Toolbar';
 import { useEffect, useEffectEvent, useRef } from 'react';
-import { useNavigate } from './router';
-import iconUrl from '../assets/oracle.svg';
 import { EntryList } from './EntryList';
 import { SearchBox } from './SearchBox';
 import { useSearchBus } from './searchBus';
+import { TopBar, type BarLink } from './TopBar';
 import { useLookupHistory } from './useLookupHistory';
 
-const NAV_BUTTONS: ReadonlyArray<[string, string]> = [
+const NAV_BUTTONS: ReadonlyArray<BarLink> = [
   ['首頁', '/home'],
   ['設置', '/settings'],
   ['反查', '/reverselookup'],
@@ -26,7 +22,6 @@ const NAV_BUTTONS: ReadonlyArray<[string, string]> = [
  * and are looked up in place without changing the address.
  */
 export function DetailPage({ query }: { query?: string }) {
-  const navigate = useNavigate();
   const bus = useSearchBus();
   const { entries, lookUp, back } = useLookupHistory();
   const firstQuery = useRef(query);
@@ -59,26 +54,10 @@ export function DetailPage({ query }: { query?: string }) {
 
   return (
     <Box sx={{ flexGrow: 1 }}>
-      <AppBar position="sticky" color="default">
-        <Toolbar>
-          <IconButton
-            size="small"
-            color="inherit"
-            aria-label="menu"
-            sx={{ m: '8px', mr: '24px' }}
-            onClick={() => navigate('/home')}
-          >
-            <img src={iconUrl} alt="" style={{ height: 54 }} />
-          </IconButton>
-          <SearchBox onSearch={lookUp} />
-          <Box sx={{ flexGrow: 1 }} />
-          {NAV_BUTTONS.map(([label, address]) => (
-            <Button key={address} color="inherit" onClick={() => navigate(address)}>
-              {label}
-            </Button>
-          ))}
-        </Toolbar>
-      </AppBar>
+      <TopBar links={NAV_BUTTONS}>
+        <SearchBox onSearch={lookUp} />
+        <Box sx={{ flexGrow: 1 }} />
+      </TopBar>
       <Container sx={{ position: 'relative' }}>
         <Container
           maxWidth={false}

@@ -1,12 +1,7 @@
-import AppBar from '@mui/material/AppBar';
 import Box from '@mui/material/Box';
-import Button from '@mui/material/Button';
 import Container from '@mui/material/Container';
-import IconButton from '@mui/material/IconButton';
-import Toolbar from '@mui/material/Toolbar';
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from './router';
-import iconUrl from '../assets/oracle.svg';
 import { searchDefinitions } from '../data/dictionary';
 import { buildTermSet, highlightRuns } from './definitionSearch';
 import { DefinitionResults, type ResultRow } from './DefinitionResults';
@@ -14,6 +9,7 @@ import { NotFoundCard } from './NotFoundCard';
 import { detailAddress } from './routes';
 import { useSearchBus } from './searchBus';
 import { StandardField } from './StandardField';
+import { TopBar, type BarLink } from './TopBar';
 
 const EXPLANATION: ResultRow[] = [
   {
@@ -23,7 +19,7 @@ const EXPLANATION: ResultRow[] = [
   },
 ];
 
-const NAV_BUTTONS: ReadonlyArray<[string, string]> = [
+const NAV_BUTTONS: ReadonlyArray<BarLink> = [
   ['首頁', '/home'],
   ['設置', '/settings'],
   ['正查', '/detail'],
@@ -65,33 +61,16 @@ export function ReverseLookupPage() {
 
   return (
     <Box sx={{ flexGrow: 1 }}>
-      <AppBar position="sticky" color="default">
-        <Toolbar>
-          <IconButton
-            size="small"
-            edge="start"
-            color="inherit"
-            aria-label="menu"
-            sx={{ m: '8px', mr: '24px' }}
-            onClick={() => navigate('/home')}
-          >
-            <img src={iconUrl} alt="" style={{ height: 54 }} />
-          </IconButton>
-          <StandardField
-            label="請輸入要反查的文本"
-            sx={{ flexGrow: 1 }}
-            onChange={(event) => {
-              input.current = event.target.value;
-            }}
-            onSearchClick={search}
-          />
-          {NAV_BUTTONS.map(([label, address]) => (
-            <Button key={address} color="inherit" onClick={() => navigate(address)}>
-              {label}
-            </Button>
-          ))}
-        </Toolbar>
-      </AppBar>
+      <TopBar links={NAV_BUTTONS} menuAtStartEdge>
+        <StandardField
+          label="請輸入要反查的文本"
+          sx={{ flexGrow: 1 }}
+          onChange={(event) => {
+            input.current = event.target.value;
+          }}
+          onSearchClick={search}
+        />
+      </TopBar>
       <Container
         maxWidth={false}
         disableGutters

@@ -53,7 +53,12 @@ function createBrowserHistory(): History {
     location() {
       const { pathname, search, hash } = window.location;
       // A stable object while the address stays the same, as useSyncExternalStore requires.
-      if (!cached || cached.pathname !== pathname || cached.search !== search || cached.hash !== hash)
+      if (
+        !cached ||
+        cached.pathname !== pathname ||
+        cached.search !== search ||
+        cached.hash !== hash
+      )
         cached = { pathname, search, hash };
       return cached;
     },
