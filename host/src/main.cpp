@@ -13,19 +13,6 @@
 namespace {
 
 yanhai::AppConfig configuration() {
-  yanhai::WindowConfig main_window{
-      .label = "main",
-      .title = "青简文典",
-      .width = 800,
-      .height = 600,
-      .resizable = true,
-      .visible = true,
-      .focused = true,
-      .decorated = true,
-      .transparent = true,
-      .file_drop = true,
-      .start_path = "/",  // the entry document index.html, served at the origin's root
-  };
   return yanhai::AppConfig{
       .product_name = "yanhai",
       .version = "0.0.0",
@@ -40,7 +27,7 @@ yanhai::AppConfig configuration() {
 #else
       .allow_automation = false,
 #endif
-      .windows = {main_window},
+      .windows = {yanhai::main_window_config()},
   };
 }
 

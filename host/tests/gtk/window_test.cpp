@@ -85,17 +85,7 @@ class MainWindowTest : public testing::Test {
   }
 
   void SetUp() override {
-    WindowConfig config{.label = "main",
-                        .title = "青简文典",
-                        .width = 800,
-                        .height = 600,
-                        .resizable = true,
-                        .visible = true,
-                        .focused = true,
-                        .decorated = true,
-                        .transparent = true,
-                        .file_drop = true,
-                        .start_path = "/"};
+    const WindowConfig config = main_window_config();
     window_ = std::make_unique<MainWindow>(g_app, context_, config, *router_,
                                            AddressPolicy({std::string(kAppOrigin)}),
                                            std::string(kAppOrigin) + "/", ViewOptions{});

@@ -25,6 +25,23 @@ struct WindowConfig {
   std::string start_path = "/";
 };
 
+// The app's main window: the one window it opens at start, also used by the display tests.
+inline WindowConfig main_window_config() {
+  return WindowConfig{
+      .label = "main",
+      .title = "青简文典",
+      .width = 800,
+      .height = 600,
+      .resizable = true,
+      .visible = true,
+      .focused = true,
+      .decorated = true,
+      .transparent = true,
+      .file_drop = true,
+      .start_path = "/",  // the entry document index.html, served at the origin's root
+  };
+}
+
 struct AppConfig {
   std::string product_name;
   std::string version;     // semantic version text, parsed at start-up
