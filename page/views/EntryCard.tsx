@@ -25,7 +25,7 @@ function ChipRow({ label, color, words, onPick }: ChipRowProps) {
           variant="outlined"
           color={color}
           label={word}
-          sx={{ my: '1px', mx: '2px' }}
+          className="entry-chip"
           onClick={() => onPick(word)}
         />
       ))}
