@@ -37,7 +37,11 @@ describe('HomePage', () => {
   it('moves to the detail address of a picked proposal at once', async () => {
     const { user, field } = renderHome();
     await user.type(field, '一心');
-    await user.click(await screen.findByRole('option', { name: '一心' }));
+    // The proposals of the whole text, not those of its first character still on show.
+    await waitFor(() =>
+      expect(screen.getAllByRole('option').map((option) => option.textContent)).toEqual(['一心']),
+    );
+    await user.click(screen.getByRole('option', { name: '一心' }));
     expect(address()).toBe('/detail/%E4%B8%80%E5%BF%83');
   });
 

@@ -1,6 +1,6 @@
 // A history router of our own: the page needs only the current address, a way to push or
 // replace one, and a redirect. Matching lives in routes.ts; this file only tracks the address.
-import { createContext, useContext, useEffect, useState, useSyncExternalStore } from 'react';
+import { createContext, useContext, useLayoutEffect, useState, useSyncExternalStore } from 'react';
 import type { ReactNode } from 'react';
 
 export interface Location {
@@ -144,9 +144,9 @@ export function useNavigate(): NavigateFunction {
   return useRouter().navigate;
 }
 
-/** Moves to `to` once rendered. */
+/** Moves to `to` as soon as it is rendered, before anything is painted at the old address. */
 export function Navigate({ to, replace = false }: { to: string; replace?: boolean }) {
   const navigate = useNavigate();
-  useEffect(() => navigate(to, { replace }), [navigate, to, replace]);
+  useLayoutEffect(() => navigate(to, { replace }), [navigate, to, replace]);
   return null;
 }
