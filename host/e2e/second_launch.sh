@@ -8,33 +8,33 @@ app=$1
 xtool=$2
 windows() { "$xtool" count '青简文典'; }
 
+# Sets `status` to the exit status of process $1 once it has ended, or to "timeout" (and ends
+# it) after 10 s. Not run in a subshell: only this shell can wait for its children.
+await_exit() {
+  local pid=$1
+  for _ in $(seq 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  status=timeout
+}
+
 "$app" &
 first=$!
 for _ in $(seq 100); do [ "$(windows)" -ge 1 ] && break; sleep 0.1; done
 "$app" &
 second=$!
-second_status=timeout
-for _ in $(seq 100); do
-  if ! kill -0 "$second" 2>/dev/null; then
-    wait "$second"
-    second_status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ "$second_status" = timeout ] && kill "$second" 2>/dev/null
+await_exit "$second"
+second_status=$status
 sleep 0.5
 after=$(windows)
 "$xtool" close '青简文典'
-first_status=timeout
-for _ in $(seq 100); do
-  if ! kill -0 "$first" 2>/dev/null; then
-    wait "$first"
-    first_status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ "$first_status" = timeout ] && kill "$first" 2>/dev/null
+await_exit "$first"
+first_status=$status
 printf '{"second_status":"%s","windows_after_second":%s,"first_status":"%s"}\n' \
   "$second_status" "${after:-0}" "$first_status"

@@ -29,6 +29,19 @@ std::optional<SqliteError> bind_by_position(Statement& statement, const nlohmann
   return std::nullopt;
 }
 
+// The first statement of `sql` on the connection under `path`, prepared while `locked` holds the
+// registry; the caller keeps the lock until the statement is finalized.
+std::variant<Statement, BridgeError> prepare_first(const ConnectionRegistry::Locked& locked,
+                                                   const std::string& path,
+                                                   const std::string& sql) {
+  sqlite3* db = locked.find(path);
+  if (db == nullptr) return BridgeError::NotOpened{path};
+  if (has_nul(sql)) return SqliteError::own("failed to process a string");
+  auto prepared = Statement::prepare(db, sql);
+  if (auto* error = std::get_if<SqliteError>(&prepared)) return std::move(*error);
+  return std::get<Statement>(std::move(prepared));
+}
+
 }  // namespace
 
 BridgeResult DatabaseBridge::open(const std::string& path) {
@@ -60,11 +73,8 @@ BridgeResult DatabaseBridge::execute(const std::string& path, const std::string&
 BridgeResult DatabaseBridge::execute2(const std::string& path, const std::string& sql,
                                       const nlohmann::json& values) {
   const auto locked = registry_.lock();
-  sqlite3* db = locked.find(path);
-  if (db == nullptr) return BridgeError::NotOpened{path};
-  if (has_nul(sql)) return SqliteError::own("failed to process a string");
-  auto prepared = Statement::prepare(db, sql);
-  if (auto* error = std::get_if<SqliteError>(&prepared)) return std::move(*error);
+  auto prepared = prepare_first(locked, path, sql);
+  if (auto* error = std::get_if<BridgeError>(&prepared)) return std::move(*error);
   Statement& statement = std::get<Statement>(prepared);
 
   bool row = false;
@@ -96,11 +106,8 @@ std::optional<BridgeError> DatabaseBridge::select_into(std::string& out, const s
                                                        const std::string& sql,
                                                        const nlohmann::json& values) {
   const auto locked = registry_.lock();
-  sqlite3* db = locked.find(path);
-  if (db == nullptr) return BridgeError::NotOpened{path};
-  if (has_nul(sql)) return SqliteError::own("failed to process a string");
-  auto prepared = Statement::prepare(db, sql);
-  if (auto* error = std::get_if<SqliteError>(&prepared)) return std::move(*error);
+  auto prepared = prepare_first(locked, path, sql);
+  if (auto* error = std::get_if<BridgeError>(&prepared)) return std::move(*error);
   Statement& statement = std::get<Statement>(prepared);
   const RowWriter rows(statement.get());
 
