@@ -7,7 +7,7 @@
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
 #include "channel/CommandRouter.h"
-#include "shell/gtk/AppConfig.h"
+#include "shell/common/AppConfig.h"
 #include "shell/gtk/Application.h"
 
 namespace {

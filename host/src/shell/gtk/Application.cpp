@@ -9,33 +9,6 @@
 #include "shell/gtk/MainWindow.h"
 
 namespace yanhai {
-
-AppContext make_app_context(AppConfig config) {
-  AppContext context{
-      .config = {}, .version = SemanticVersion::parse(config.version), .dev_origin = {}};
-  if (!config.dev_url.empty()) {
-    GError* error = nullptr;
-    GUri* uri = g_uri_parse(config.dev_url.c_str(), G_URI_FLAGS_NONE, &error);
-    if (uri == nullptr) {
-      std::string why = error->message;
-      g_error_free(error);
-      throw std::invalid_argument("invalid development address \"" + config.dev_url + "\": " + why);
-    }
-    std::string scheme = g_uri_get_scheme(uri);
-    const char* host = g_uri_get_host(uri);
-    int port = g_uri_get_port(uri);
-    if ((scheme != "http" && scheme != "https") || host == nullptr || *host == '\0') {
-      g_uri_unref(uri);
-      throw std::invalid_argument("invalid development address \"" + config.dev_url +
-                                  "\": not an http address");
-    }
-    context.dev_origin = scheme + "://" + host + (port > 0 ? ":" + std::to_string(port) : "");
-    g_uri_unref(uri);
-  }
-  context.config = std::move(config);
-  return context;
-}
-
 namespace gtk {
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/AppConfig.h"
+#include "shell/common/AppConfig.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _WebKitWebContext WebKitWebContext;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "shell/gtk/AddressPolicy.h"
+#include "shell/common/AddressPolicy.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;

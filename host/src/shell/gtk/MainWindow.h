@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/AddressPolicy.h"
-#include "shell/gtk/AppConfig.h"
+#include "shell/common/AddressPolicy.h"
+#include "shell/common/AppConfig.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWindow GtkWindow;

@@ -1,4 +1,4 @@
-#include "shell/gtk/SemanticVersion.h"
+#include "shell/common/SemanticVersion.h"
 
 #include <charconv>
 #include <stdexcept>

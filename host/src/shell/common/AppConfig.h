@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/SemanticVersion.h"
+#include "shell/common/SemanticVersion.h"
 
 namespace yanhai {
 

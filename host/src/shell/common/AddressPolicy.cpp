@@ -1,4 +1,4 @@
-#include "shell/gtk/AddressPolicy.h"
+#include "shell/common/AddressPolicy.h"
 
 #include <algorithm>
 #include <cctype>

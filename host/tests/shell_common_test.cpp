@@ -1,13 +1,13 @@
-// The shell's logic that needs no display: version parsing, the start-up context, the address
-// policy behind the navigation lock and the sender check.
+// What the window shells share and no toolkit touches: version parsing, the start-up context,
+// the address policy behind the navigation lock and the sender check.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "shell/gtk/AddressPolicy.h"
-#include "shell/gtk/AppConfig.h"
-#include "shell/gtk/SemanticVersion.h"
+#include "shell/common/AddressPolicy.h"
+#include "shell/common/AppConfig.h"
+#include "shell/common/SemanticVersion.h"
 
 namespace yanhai {
 namespace {
@@ -66,10 +66,47 @@ TEST(AppContext, ParsesVersionAndDevelopmentAddress) {
   config.dev_url = "";
   EXPECT_FALSE(make_app_context(config).dev_origin.has_value());
 
-  for (const char* bad : {"localhost:1420", "file:///tmp/x", "http://"}) {
-    SCOPED_TRACE(bad);
-    config.dev_url = bad;
-    EXPECT_THROW(make_app_context(config), std::invalid_argument);
+  struct Good {
+    const char* url;
+    const char* origin;
+  };
+  for (const Good& c : {
+           Good{"HTTP://localhost:1420", "http://localhost:1420"},
+           Good{"https://dev.example:8443/a/b?x#y", "https://dev.example:8443"},
+           Good{"http://user:secret@127.0.0.1:1420/", "http://127.0.0.1:1420"},
+           Good{"http://[::1]:1420/", "http://[::1]:1420"},
+           Good{"http://localhost/", "http://localhost"},
+       }) {
+    SCOPED_TRACE(c.url);
+    config.dev_url = c.url;
+    EXPECT_EQ(make_app_context(config).dev_origin, c.origin);
+  }
+
+  struct Bad {
+    const char* url;
+    const char* why;
+  };
+  for (const Bad& c : {
+           Bad{"localhost:1420", "not an http address"},
+           Bad{"file:///tmp/x", "not an http address"},
+           Bad{"http://", "not an http address"},
+           Bad{"http:localhost", "not an http address"},
+           Bad{"http://:1420/", "not an http address"},
+           Bad{"/home", "not an absolute address"},
+           Bad{"1http://x/", "not an absolute address"},
+           Bad{"http://localhost:14x0/", "invalid port"},
+           Bad{"http://localhost:65536/", "invalid port"},
+           Bad{"http://[::1/", "invalid host"},
+       }) {
+    SCOPED_TRACE(c.url);
+    config.dev_url = c.url;
+    try {
+      make_app_context(config);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "invalid development address \"" + std::string(c.url) + "\": " + c.why);
+    }
   }
   config.dev_url = "";
   config.version = "zero";
