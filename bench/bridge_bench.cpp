@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "channel/CommandRouter.h"
+#include "channel/HostCommands.h"
+#include "channel/SqlitePlugin.h"
+#include "channel/WorkerPool.h"
 
 namespace {
 
@@ -91,7 +94,8 @@ double bare_loop(sqlite3* db, int rows) {
 }
 
 // One wire message through the router until its reply text has arrived.
-double whole_path(yanhai::CommandRouter& router, const std::string& wire, std::size_t& reply_size) {
+double whole_path(const yanhai::CommandRouter& router, const std::string& wire,
+                  std::size_t& reply_size) {
   std::mutex mutex;
   std::condition_variable done;
   std::string reply;
@@ -136,7 +140,11 @@ int main(int argc, char** argv) {
 
   sqlite3* db = nullptr;
   check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-  yanhai::CommandRouter router;
+  yanhai::DatabaseBridge bridge;
+  yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count());
+  yanhai::SqlitePlugin sqlite(bridge, pool);
+  const yanhai::CommandRouter router(
+      {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
   std::size_t reply_size = 0;
   whole_path(router,
              R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":")" + path + "\"}",
@@ -168,7 +176,7 @@ int main(int argc, char** argv) {
                 fastest(whole) / fastest(bare), reply_size);
   }
   sqlite3_close(db);
-  router.shutdown();
+  sqlite.shutdown();
   std::filesystem::remove_all(dir);
   return 0;
 }

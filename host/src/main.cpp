@@ -3,10 +3,15 @@
 #include <exception>
 #include <iostream>
 
+#include "BuildConfig.h"
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "bridge/DatabaseBridge.h"
 #include "channel/CommandRouter.h"
+#include "channel/HostCommands.h"
+#include "channel/SqlitePlugin.h"
+#include "channel/WorkerPool.h"
 #include "shell/common/AppConfig.h"
 #include "shell/gtk/Application.h"
 
@@ -15,10 +20,10 @@ namespace {
 yanhai::AppConfig configuration() {
   return yanhai::AppConfig{
       .product_name = "yanhai",
-      .version = "0.0.0",
-      .identifier = "org.yanhai.Dictionary",
+      .version = std::string(yanhai::build_config::kVersion),
+      .identifier = std::string(yanhai::build_config::kAppId),
 #ifdef YANHAI_DEV_SERVER
-      .dev_url = "http://localhost:1420/",
+      .dev_url = std::string(yanhai::build_config::kDevServerUrl),
 #else
       .dev_url = "",
 #endif
@@ -35,16 +40,20 @@ yanhai::AppConfig configuration() {
 
 int main() {
   try {
-    // The bridge "sqlite" and the host's command table; the bridge's registry exists before any
-    // window does.
-    yanhai::CommandRouter router;
+    // The bridge as the plugin "sqlite" and the host's command table; the bridge's registry
+    // exists before any window does.
+    yanhai::DatabaseBridge bridge;
+    yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count());
+    yanhai::SqlitePlugin sqlite(bridge, pool);
+    yanhai::CommandRouter router(
+        {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
     // Parses the version and the development address: a bad one stops here.
     yanhai::AppContext context = yanhai::make_app_context(configuration());
     yanhai::gtk::Application app(std::move(context), router, assets);
     int status = app.run();
     // The window is gone: stop database work still running so the process ends promptly.
-    router.shutdown();
+    sqlite.shutdown();
     return status;
   } catch (const std::exception& error) {
     std::cerr << "yanhai: an error occurred while running the application: " << error.what()

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "channel/CommandRouter.h"
 #include "channel/WorkerPool.h"
+#include "support/CommandHost.h"
 #include "support/TempDir.h"
 
 namespace yanhai {
@@ -73,14 +73,14 @@ class Replies {
 TEST(RouterConcurrency, OverlappingCallsAreEachAnsweredOnceWithTheirOwnPayload) {
   test::TempDir dir;
   test::WorkingDirectory cwd(dir.path());
-  CommandRouter router;
+  test::CommandHost host;
   Replies replies;
   for (const char* path : {"./a.db", "./b.db"}) {
-    router.dispatch(
+    host.dispatch(
         json{{"cmd", "plugin:sqlite|open"}, {"callback", 0}, {"error", 0}, {"path", path}}.dump(),
         replies.sink());
   }
-  router.wait_idle();
+  host.wait_idle();
   ASSERT_EQ(replies.take().size(), 2u);
 
   constexpr int kThreads = 6;
@@ -101,12 +101,12 @@ TEST(RouterConcurrency, OverlappingCallsAreEachAnsweredOnceWithTheirOwnPayload) 
                           {"sql", "select ? as n, ? as t"},
                           {"values", {n, std::string(n % 50, 'x')}}});
         }
-        router.dispatch(message.dump(), replies.sink());
+        host.dispatch(message.dump(), replies.sink());
       }
     });
   }
   threads.clear();
-  router.wait_idle();
+  host.wait_idle();
 
   std::map<long, json> by_id;
   for (const auto& text : replies.take()) {
@@ -134,22 +134,22 @@ TEST(RouterConcurrency, ShutdownInterruptsRunningWorkAndDropsItsReply) {
   test::TempDir dir;
   test::WorkingDirectory cwd(dir.path());
   Replies replies;
-  CommandRouter router;
-  router.dispatch(R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":":memory:"})",
-                  replies.sink());
-  router.wait_idle();
+  test::CommandHost host;
+  host.dispatch(R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":":memory:"})",
+                replies.sink());
+  host.wait_idle();
   ASSERT_EQ(replies.take().size(), 1u);
 
   const std::string endless =
       R"({"cmd":"plugin:sqlite|select","callback":3,"error":4,"path":":memory:",)"
       R"("sql":"with recursive c(x) as (select 1 union all select x + 1 from c) )"
       R"(select count(*) as n from c","values":[]})";
-  router.dispatch(endless, replies.sink());
-  router.dispatch(endless, replies.sink());  // waits behind the first; must not answer either
+  host.dispatch(endless, replies.sink());
+  host.dispatch(endless, replies.sink());  // waits behind the first; must not answer either
   // Not a timing check: either way no reply may come, but this lets the first query start, so
   // that the interrupt is what ends it.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  router.shutdown();  // returns only once the workers have stopped
+  host.shutdown();  // returns only once the workers have stopped
   EXPECT_TRUE(replies.take().empty());
 }
 

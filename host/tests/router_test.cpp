@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "channel/CommandRouter.h"
+#include "support/CommandHost.h"
 #include "support/TempDir.h"
 
 namespace yanhai {
@@ -20,11 +20,11 @@ class Router : public testing::Test {
   json call(std::string_view wire) {
     std::vector<std::string> replies;
     std::mutex mutex;
-    router_.dispatch(wire, [&](std::string reply) {
+    host_.dispatch(wire, [&](std::string reply) {
       std::lock_guard lock(mutex);
       replies.push_back(std::move(reply));
     });
-    router_.wait_idle();
+    host_.wait_idle();
     std::lock_guard lock(mutex);
     EXPECT_EQ(replies.size(), 1u) << wire;
     return replies.empty() ? json() : json::parse(replies.front());
@@ -45,13 +45,13 @@ class Router : public testing::Test {
 
   test::TempDir dir_;
   test::WorkingDirectory cwd_{dir_.path()};
-  CommandRouter router_;
+  test::CommandHost host_;
 };
 
 TEST_F(Router, GreetAnswersWithTheNameOnTheCallersThreadBeforeReturning) {
   std::vector<std::string> replies;
   std::thread::id replied_on;
-  router_.dispatch(wire("greet", {{"name", "李白 \"x\""}}), [&](std::string reply) {
+  host_.dispatch(wire("greet", {{"name", "李白 \"x\""}}), [&](std::string reply) {
     replied_on = std::this_thread::get_id();
     replies.push_back(std::move(reply));
   });
@@ -66,11 +66,11 @@ TEST_F(Router, GreetAnswersWithTheNameOnTheCallersThreadBeforeReturning) {
 TEST_F(Router, BridgeCommandsAnswerFromAWorkerThread) {
   std::thread::id replied_on;
   std::string reply;
-  router_.dispatch(wire("plugin:sqlite|open", {{"path", ":memory:"}}), [&](std::string r) {
+  host_.dispatch(wire("plugin:sqlite|open", {{"path", ":memory:"}}), [&](std::string r) {
     replied_on = std::this_thread::get_id();
     reply = std::move(r);
   });
-  router_.wait_idle();
+  host_.wait_idle();
   EXPECT_EQ(reply, R"({"id":1,"ok":true,"payload":null})");
   EXPECT_NE(replied_on, std::this_thread::get_id());
 }
@@ -211,7 +211,7 @@ TEST_F(Router, HugeNumbersOnTheWireBindByTheirDecodedKind) {
 }
 
 TEST_F(Router, CommandsAfterShutdownAreRefused) {
-  router_.shutdown();
+  host_.shutdown();
   EXPECT_EQ(call(wire("plugin:sqlite|open", {{"path", ":memory:"}})),
             failure("the host is shutting down"));
   EXPECT_EQ(call(wire("greet", {{"name", "x"}}))["ok"], true);

@@ -8,6 +8,7 @@ import { dirname, extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { makeFixtureDb, startCliChannel, type CliChannel } from '../tests/support/cliChannel';
+import { channelGlue } from '../tests/support/pageInvoke';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const distDir = join(repoRoot, 'dist');
@@ -45,25 +46,11 @@ async function serveDist(): Promise<{ origin: string; server: Server }> {
   return { origin: `http://127.0.0.1:${address.port}`, server };
 }
 
-// Injected before the page script: the same window.yanhai.invoke the app's host provides,
-// sending each wire message through the exposed binding.
+// Injected before the page script: the host's own glue over a stand-in for WebKit's message
+// handler that sends each wire message through the exposed binding.
 const CHANNEL_SCRIPT = `
-(() => {
-  let next = 1;
-  window.yanhai = {
-    invoke(cmd, args) {
-      const callback = next++;
-      const error = next++;
-      const wire = JSON.stringify({ cmd, callback, error, ...args });
-      return window.__yanhaiSend(wire).then((line) => {
-        const reply = JSON.parse(line);
-        if (!reply.ok) throw reply.payload;
-        return reply.payload;
-      });
-    },
-  };
-})();
-`;
+window.webkit = { messageHandlers: { yanhai: { postMessage: (wire) => window.__yanhaiSend(wire) } } };
+${channelGlue}`;
 
 export interface Session {
   origin: string;

@@ -5,8 +5,16 @@
 namespace yanhai {
 namespace {
 
+// Every reply text starts here.
 std::string reply_head(const nlohmann::json& id, bool ok) {
   return "{\"id\":" + id.dump() + (ok ? ",\"ok\":true,\"payload\":" : ",\"ok\":false,\"payload\":");
+}
+
+std::string error_reply(const nlohmann::json& id, std::string_view text) {
+  std::string reply = reply_head(id, false);
+  append_json_string(reply, text);
+  reply.push_back('}');
+  return reply;
 }
 
 }  // namespace
@@ -30,18 +38,27 @@ void Call::resolve_written(std::string head_and_payload) {
   send(std::move(head_and_payload));
 }
 
-void Call::reject(std::string_view text) {
-  std::string reply = reply_head(error_, false);
-  append_json_string(reply, text);
-  reply.push_back('}');
-  send(std::move(reply));
+void Call::reject(std::string_view text) { send(error_reply(error_, text)); }
+
+void Call::guard(const std::function<void()>& work) noexcept {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    reject("internal error: " + error_text(e));
+  } catch (...) {
+    reject("internal error");
+  }
 }
 
-std::string Call::unaddressed_reply(std::string_view text) {
-  std::string reply = reply_head(nullptr, false);
-  append_json_string(reply, text);
-  reply.push_back('}');
-  return reply;
+std::string Call::unaddressed_reply(std::string_view text) { return error_reply(nullptr, text); }
+
+std::string Call::error_text(const std::exception& error) {
+  std::string_view what = error.what();
+  if (what.starts_with("[json.exception.")) {
+    if (const auto end = what.find("] "); end != std::string_view::npos)
+      what.remove_prefix(end + 2);
+  }
+  return std::string(what);
 }
 
 void Call::send(std::string reply) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,10 +36,16 @@ class Call {
   // Answers with the error text `text` (sent as a JSON string).
   void reject(std::string_view text);
 
-  bool answered() const { return answered_.load(); }
+  // Runs `work` for this call: whatever it throws becomes the error reply "internal error: …".
+  // The one place where a surprise turns into a reply; nothing escapes it.
+  void guard(const std::function<void()>& work) noexcept;
 
   // The reply for a message that has no usable reply identifier.
   static std::string unaddressed_reply(std::string_view text);
+
+  // The text of `error` as the page sees it: nlohmann's "[json.exception.…] " prefix, which says
+  // nothing to a user, left out.
+  static std::string error_text(const std::exception& error);
 
  private:
   void send(std::string reply);

@@ -1,57 +1,54 @@
-// Routes the page's wire messages to the host's commands and the database bridge, and hands
-// each reply to a sink the caller provides.
+// Routes the page's wire messages by command name to the tables it was given, and hands each
+// reply to a sink the caller provides.
 //
 // A wire message is one JSON object {cmd, callback, error, ...args}; the reply is one JSON
 // object text {"id":<reply id>,"ok":true|false,"payload":<json>}, id being `callback` on
 // success and `error` on failure (null when the message had no usable identifiers).
 //
-//   CommandRouter router;
+//   CommandRouter router({.commands = host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
 //   router.dispatch(R"({"cmd":"greet","callback":1,"error":2,"name":"x"})",
 //                   [](std::string reply) { post_to_page(reply); });
 //
-// Host commands (`greet`) and every refusal answer on the caller's thread before dispatch
-// returns; bridge commands ("plugin:sqlite|...") answer later from a worker thread. Every
-// message gets exactly one sink call, unless shutdown() drops it.
+// A name that starts with "plugin:" goes to a plugin ("plugin:sqlite|select": plugin "sqlite",
+// command "select"); any other name to the command table. Every message gets exactly one sink
+// call (a plugin may drop a reply while it shuts down); commands and refusals answer before
+// dispatch returns, plugins may answer later from another thread.
 #pragma once
 
-#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "bridge/DatabaseBridge.h"
 #include "channel/Call.h"
-#include "channel/SqlitePlugin.h"
-#include "channel/WorkerPool.h"
 
 namespace yanhai {
 
+// A command that answers its call before it returns.
+using HostCommand = std::function<void(Call& call)>;
+// A plugin's entry: it answers `call`, now or later, for its `command`.
+using PluginHandler = std::function<void(std::string_view command, std::shared_ptr<Call> call)>;
+
+struct CommandTables {
+  std::map<std::string, HostCommand, std::less<>> commands;
+  std::map<std::string, PluginHandler, std::less<>> plugins;
+};
+
 class CommandRouter {
  public:
-  CommandRouter();
+  explicit CommandRouter(CommandTables tables);
   CommandRouter(const CommandRouter&) = delete;
   CommandRouter& operator=(const CommandRouter&) = delete;
-  ~CommandRouter();
 
-  // Routes one wire message. Never throws; every failure becomes an error reply.
-  void dispatch(std::string_view wire_message, ReplySink sink);
-
-  // Blocks until every running command has replied.
-  void wait_idle();
-
-  // Interrupts running database work, drops replies not yet sent and joins the workers.
-  // Messages dispatched afterwards are refused. Never call it from a reply sink: it waits for
-  // the worker that runs the sink.
-  void shutdown();
+  // Routes one wire message. The one exception boundary of a command: every failure becomes an
+  // error reply.
+  void dispatch(std::string_view wire_message, ReplySink sink) const noexcept;
 
  private:
-  void route(std::string_view name, std::shared_ptr<Call> call);
-  void run_on_pool(std::shared_ptr<Call> call, SqlitePlugin::Job job);
+  void route(std::string_view name, const std::shared_ptr<Call>& call) const;
 
-  std::atomic<bool> stopped_{false};
-  DatabaseBridge bridge_;
-  WorkerPool pool_;  // after bridge_: the workers are joined before the bridge goes
+  CommandTables tables_;
 };
 
 }  // namespace yanhai

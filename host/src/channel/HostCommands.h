@@ -2,15 +2,9 @@
 // the message and answer before they return.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <string>
-
-#include "channel/Call.h"
+#include "channel/CommandRouter.h"
 
 namespace yanhai {
-
-using HostCommand = std::function<void(Call& call)>;
 
 // Command name to handler: `greet` only.
 const std::map<std::string, HostCommand, std::less<>>& host_commands();

@@ -1,6 +1,9 @@
 #include "channel/SqlitePlugin.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "channel/ArgumentReader.h"
 
@@ -66,6 +69,17 @@ const std::map<std::string_view, Decoder> kCommands = {
 
 }  // namespace
 
+SqlitePlugin::SqlitePlugin(DatabaseBridge& bridge, WorkerPool& pool)
+    : bridge_(bridge), pool_(pool) {}
+
+SqlitePlugin::~SqlitePlugin() { shutdown(); }
+
+std::size_t SqlitePlugin::worker_count() {
+  // Every bridge command holds the one registry lock for its whole run, so more workers than a
+  // few would only wait.
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+}
+
 SqlitePlugin::Job SqlitePlugin::decode(std::string_view command, Call& call) {
   const auto it = kCommands.find(command);
   if (it == kCommands.end()) {
@@ -76,6 +90,42 @@ SqlitePlugin::Job SqlitePlugin::decode(std::string_view command, Call& call) {
   Job job = it->second(args);
   if (!job) call.reject(*args.error());
   return job;
+}
+
+void SqlitePlugin::handle(std::string_view command, std::shared_ptr<Call> call) {
+  auto job = decode(command, *call);
+  if (!job) return;
+  auto task = [this, call, job = std::move(job)] {
+    if (stopped_) return;
+    call->guard([&] {
+      std::string reply = call->success_head();
+      const auto failure = job(bridge_, reply);
+      if (stopped_) return;
+      if (failure) return call->reject(failure->text());
+      call->resolve_written(std::move(reply));
+    });
+  };
+  if (!pool_.submit(std::move(task))) call->reject("the host is shutting down");
+}
+
+PluginHandler SqlitePlugin::handler() {
+  return [this](std::string_view command, std::shared_ptr<Call> call) {
+    handle(command, std::move(call));
+  };
+}
+
+void SqlitePlugin::wait_idle() { pool_.wait_idle(); }
+
+void SqlitePlugin::shutdown() {
+  if (stopped_.exchange(true)) return;
+  // A command may take the lock and start a statement just after an interrupt, which SQLite then
+  // would not see; so interrupt until the workers have nothing left to run.
+  std::thread joiner([this] { pool_.stop(); });
+  while (pool_.busy()) {
+    bridge_.interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  joiner.join();
 }
 
 }  // namespace yanhai

@@ -4,6 +4,7 @@
 //   yanhai-cli invoke        wire messages on stdin, one per line; one reply line per message
 //   yanhai-cli get ADDRESS   one request to the app-local origin, answered as the window does
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -12,7 +13,11 @@
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "bridge/DatabaseBridge.h"
 #include "channel/CommandRouter.h"
+#include "channel/HostCommands.h"
+#include "channel/SqlitePlugin.h"
+#include "channel/WorkerPool.h"
 
 namespace {
 
@@ -33,14 +38,18 @@ int invoke() {
     std::fwrite(reply.data(), 1, reply.size(), stdout);
     std::fflush(stdout);
   };
-  yanhai::CommandRouter router;
+  yanhai::DatabaseBridge bridge;
+  yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count());
+  yanhai::SqlitePlugin sqlite(bridge, pool);
+  const yanhai::CommandRouter router(
+      {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     router.dispatch(line, write_line);
   }
-  router.wait_idle();
+  sqlite.wait_idle();
   return 0;
 }
 
@@ -59,7 +68,12 @@ int get(std::string_view address) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "invoke") return invoke();
-  if (argc == 3 && std::string_view(argv[1]) == "get") return get(argv[2]);
-  return usage();
+  try {
+    if (argc == 2 && std::string_view(argv[1]) == "invoke") return invoke();
+    if (argc == 3 && std::string_view(argv[1]) == "get") return get(argv[2]);
+    return usage();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "yanhai-cli: %s\n", error.what());
+    return 1;
+  }
 }

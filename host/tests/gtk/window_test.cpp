@@ -15,12 +15,12 @@
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
-#include "channel/CommandRouter.h"
 #include "shell/gtk/AppScheme.h"
 #include "shell/gtk/CommandChannel.h"
 #include "shell/gtk/FileDrop.h"
 #include "shell/gtk/MainWindow.h"
 #include "shell/gtk/WindowIcon.h"
+#include "support/CommandHost.h"
 
 namespace yanhai::gtk {
 namespace {
@@ -71,22 +71,21 @@ std::string page_eval(WebKitWebView* view, const std::string& body) {
 class MainWindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    assets_ = new AssetServer(embedded_page_assets(), kAppOrigin);
-    router_ = new CommandRouter();
+    assets_ = std::make_unique<AssetServer>(embedded_page_assets(), kAppOrigin);
+    host_ = std::make_unique<test::CommandHost>();
     context_ = webkit_web_context_new_ephemeral();
     AppScheme::register_on(context_, std::string(kAppOrigin), *assets_);
   }
 
   static void TearDownTestSuite() {
-    router_->shutdown();
+    host_.reset();
     g_object_unref(context_);
-    delete router_;
-    delete assets_;
+    assets_.reset();
   }
 
   void SetUp() override {
     const WindowConfig config = main_window_config();
-    window_ = std::make_unique<MainWindow>(g_app, context_, config, *router_,
+    window_ = std::make_unique<MainWindow>(g_app, context_, config, host_->router,
                                            AddressPolicy({std::string(kAppOrigin)}),
                                            std::string(kAppOrigin) + "/", ViewOptions{});
     // The page redirects "/" to "/home" once it has opened its database.
@@ -103,14 +102,14 @@ class MainWindowTest : public testing::Test {
 
   WebKitWebView* view() { return window_->view(); }
 
-  static AssetServer* assets_;
-  static CommandRouter* router_;
+  static std::unique_ptr<AssetServer> assets_;
+  static std::unique_ptr<test::CommandHost> host_;
   static WebKitWebContext* context_;
   std::unique_ptr<MainWindow> window_;
 };
 
-AssetServer* MainWindowTest::assets_ = nullptr;
-CommandRouter* MainWindowTest::router_ = nullptr;
+std::unique_ptr<AssetServer> MainWindowTest::assets_;
+std::unique_ptr<test::CommandHost> MainWindowTest::host_;
 WebKitWebContext* MainWindowTest::context_ = nullptr;
 
 TEST_F(MainWindowTest, IsCreatedAsConfigured) {
@@ -214,7 +213,7 @@ TEST_F(MainWindowTest, ChannelRefusesPagesOfOtherOrigins) {
   WebKitWebView* other = WEBKIT_WEB_VIEW(
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr)));
   {
-    CommandChannel channel(other, *router_, AddressPolicy({std::string(kAppOrigin)}));
+    CommandChannel channel(other, host_->router, AddressPolicy({std::string(kAppOrigin)}));
     webkit_web_view_load_html(other, "<!doctype html><p>elsewhere</p>", "https://example.com/");
     ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(other); }));
     EXPECT_EQ(page_eval(other, R"JS(

@@ -8,16 +8,25 @@
 #include <string_view>
 
 #include "assets/AssetServer.h"
+#include "shell/gtk/Owned.h"
 
 namespace yanhai::gtk {
 namespace {
 
+using BytesPtr = Owned<GBytes, g_bytes_unref>;
+
 // Hands the body to GLib without copying it.
-GBytes* take_bytes(std::string body) {
-  auto* owned = new std::string(std::move(body));
-  return g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      owned);
+BytesPtr take_bytes(std::string body) {
+  auto owned = std::make_unique<std::string>(std::move(body));
+  const auto* data = owned->data();
+  const auto size = owned->size();
+  return BytesPtr(g_bytes_new_with_free_func(
+      data, size, [](gpointer text) { delete static_cast<std::string*>(text); }, owned.release()));
+}
+
+void fail(WebKitURISchemeRequest* request, const char* why) {
+  const GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", why));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 }  // namespace
@@ -38,29 +47,27 @@ void AppScheme::handle(WebKitURISchemeRequest* request, void* data) {
   try {
     response = server.serve(webkit_uri_scheme_request_get_uri(request));
   } catch (const std::exception& error) {
-    GError* failure = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", error.what());
-    webkit_uri_scheme_request_finish_error(request, failure);
-    g_error_free(failure);
-    return;
+    return fail(request, error.what());
+  } catch (...) {
+    return fail(request, "the request could not be served");
   }
-  gint64 length = static_cast<gint64>(response.body.size());
-  GBytes* bytes = take_bytes(std::move(response.body));
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, length);
-  webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
-  // set_http_headers replaces every header, so the content type travels among them too.
+  const auto length = static_cast<gint64>(response.body.size());
+  const BytesPtr bytes = take_bytes(std::move(response.body));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const GObjectPtr<WebKitURISchemeResponse> reply(
+      webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+  // set_http_headers replaces every header, so the content type travels among them too. The
+  // response takes the headers over.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
     if (strcasecmp(name.c_str(), "Content-Type") == 0) {
-      webkit_uri_scheme_response_set_content_type(reply, value.c_str());
+      webkit_uri_scheme_response_set_content_type(reply.get(), value.c_str());
     }
   }
-  webkit_uri_scheme_response_set_http_headers(reply, headers);
-  webkit_uri_scheme_request_finish_with_response(request, reply);
-  g_object_unref(reply);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
 }  // namespace yanhai::gtk

@@ -13,34 +13,27 @@ namespace gtk {
 namespace {
 
 std::string profile_folder(const char* base, const std::string& identifier) {
-  gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
-  std::string folder(path);
-  g_free(path);
-  return folder;
+  return GCharPtr(g_build_filename(base, identifier.c_str(), nullptr)).get();
 }
 
 }  // namespace
 
-Application::Application(AppContext context, CommandRouter& router, const AssetServer& assets)
+Application::Application(AppContext context, const CommandRouter& router, const AssetServer& assets)
     : context_(std::move(context)), router_(router), assets_(assets) {
   // The test build is started afresh by WebDriver for every session, so it never hands over to a
   // running instance.
   GApplicationFlags flags =
       context_.config.allow_automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
-  app_ = gtk_application_new(context_.config.identifier.c_str(), flags);
+  app_.reset(gtk_application_new(context_.config.identifier.c_str(), flags));
   if (app_ == nullptr) {
     throw std::runtime_error("invalid application identifier \"" + context_.config.identifier +
                              "\"");
   }
-  g_signal_connect(app_, "startup", G_CALLBACK(&Application::on_startup), this);
-  g_signal_connect(app_, "activate", G_CALLBACK(&Application::on_activate), this);
+  g_signal_connect(app_.get(), "startup", G_CALLBACK(&Application::on_startup), this);
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(&Application::on_activate), this);
 }
 
-Application::~Application() {
-  destroy_windows();
-  if (web_context_ != nullptr) g_object_unref(web_context_);
-  g_object_unref(app_);
-}
+Application::~Application() { destroy_windows(); }
 
 void Application::destroy_windows() {
   // Taken out first, so their "destroy" handlers find nothing left to erase.
@@ -54,7 +47,7 @@ int Application::run() {
   // fatal start-up error to report.
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
   // No arguments reach GApplication: the program takes none.
-  int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
   if (failure_) std::rethrow_exception(failure_);
   return status;
 }
@@ -64,15 +57,15 @@ void Application::on_startup(GtkApplication*, void* data) {
   const std::string& id = self->context_.config.identifier;
   std::string data_dir = profile_folder(g_get_user_data_dir(), id);
   std::string cache_dir = profile_folder(g_get_user_cache_dir(), id);
-  WebKitWebsiteDataManager* profile = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  self->web_context_ = webkit_web_context_new_with_website_data_manager(profile);
-  g_object_unref(profile);
-  webkit_web_context_set_cache_model(self->web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-  AppScheme::register_on(self->web_context_, std::string(kAppOrigin), self->assets_);
+  const GObjectPtr<WebKitWebsiteDataManager> profile(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  self->web_context_.reset(webkit_web_context_new_with_website_data_manager(profile.get()));
+  WebKitWebContext* web_context = self->web_context_.get();
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  AppScheme::register_on(web_context, std::string(kAppOrigin), self->assets_);
   if (self->context_.config.allow_automation) {
-    webkit_web_context_set_automation_allowed(self->web_context_, TRUE);
-    g_signal_connect(self->web_context_, "automation-started",
+    webkit_web_context_set_automation_allowed(web_context, TRUE);
+    g_signal_connect(web_context, "automation-started",
                      G_CALLBACK(&Application::on_automation_started), self);
   }
 }
@@ -90,7 +83,7 @@ void Application::on_activate(GtkApplication*, void* data) {
     // Nothing may escape into GTK; run() reports it once the loop has stopped.
     self->failure_ = std::current_exception();
     self->destroy_windows();
-    g_application_quit(G_APPLICATION(self->app_));
+    g_application_quit(G_APPLICATION(self->app_.get()));
   }
 }
 
@@ -105,9 +98,9 @@ void Application::open_windows() {
                       .developer_extras = context_.dev_origin.has_value(),
                       .software_rendering = true};
   for (const WindowConfig& config : context_.config.windows) {
-    auto window =
-        std::make_unique<MainWindow>(app_, web_context_, config, router_, AddressPolicy(origins),
-                                     start_base + config.start_path, options);
+    auto window = std::make_unique<MainWindow>(app_.get(), web_context_.get(), config, router_,
+                                               AddressPolicy(origins),
+                                               start_base + config.start_path, options);
     std::string label = config.label;
     g_signal_connect_swapped(window->window(), "destroy",
                              G_CALLBACK(+[](Application* self, GtkWidget* widget) {
@@ -129,13 +122,13 @@ MainWindow* Application::main_window() const {
 void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                         void* data) {
   auto* self = static_cast<Application*>(data);
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
+  const Owned<WebKitApplicationInfo, webkit_application_info_unref> info(
+      webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), self->context_.config.product_name.c_str());
   const SemanticVersion& v = self->context_.version;
-  webkit_application_info_set_version(info, static_cast<guint64>(v.major),
+  webkit_application_info_set_version(info.get(), static_cast<guint64>(v.major),
                                       static_cast<guint64>(v.minor), static_cast<guint64>(v.patch));
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(&Application::on_create_web_view), self);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/common/AppConfig.h"
+#include "shell/gtk/Owned.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -30,7 +31,7 @@ class MainWindow;
 class Application {
  public:
   // The router and the asset server must outlive the application.
-  Application(AppContext context, CommandRouter& router, const AssetServer& assets);
+  Application(AppContext context, const CommandRouter& router, const AssetServer& assets);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -51,10 +52,10 @@ class Application {
   MainWindow* main_window() const;
 
   AppContext context_;
-  CommandRouter& router_;
+  const CommandRouter& router_;
   const AssetServer& assets_;
-  GtkApplication* app_;
-  WebKitWebContext* web_context_ = nullptr;
+  GObjectPtr<GtkApplication> app_;
+  GObjectPtr<WebKitWebContext> web_context_;
   std::map<std::string, std::unique_ptr<MainWindow>> windows_;  // by label
   std::exception_ptr failure_;
 };

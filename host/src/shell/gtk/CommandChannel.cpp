@@ -2,57 +2,32 @@
 
 #include <webkit2/webkit2.h>
 
-#include <exception>
+#include <functional>
 #include <string>
 
+#include "channel/Call.h"
+#include "channel/ChannelGlue.h"
 #include "channel/CommandRouter.h"
+#include "shell/gtk/Owned.h"
 
 namespace yanhai::gtk {
 namespace {
 
 constexpr char kHandlerName[] = "yanhai";
 
-constexpr std::string_view kGlue = R"JS((() => {
-  'use strict';
-  const handler = window.webkit && window.webkit.messageHandlers &&
-    window.webkit.messageHandlers.yanhai;
-  if (!handler || window.yanhai) return;
-  const callbacks = new Map();
-  let nextId = 1;
-  const text = (value) =>
-    typeof value === 'string' ? value : String((value && value.message) || value);
-  function invoke(cmd, args) {
-    return new Promise((resolve, reject) => {
-      const callback = nextId++;
-      const error = nextId++;
-      const forget = () => { callbacks.delete(callback); callbacks.delete(error); };
-      callbacks.set(callback, (payload) => { forget(); resolve(payload); });
-      callbacks.set(error, (payload) => { forget(); reject(payload); });
-      let wire;
-      try {
-        wire = JSON.stringify({ ...args, cmd, callback, error });
-      } catch (e) {
-        forget();
-        reject(text(e));
-        return;
-      }
-      handler.postMessage(wire).then((replyText) => {
-        let reply = null;
-        try { reply = JSON.parse(replyText); } catch (e) { /* answered below */ }
-        const route = reply && callbacks.get(reply.id);
-        if (route) {
-          route(reply.payload);
-        } else {
-          forget();
-          const why = reply && reply.payload;
-          reject(typeof why === 'string' ? why : 'malformed reply from the host');
-        }
-      }, (e) => { forget(); reject(text(e)); });
-    });
-  }
-  Object.defineProperty(window, 'yanhai', { value: Object.freeze({ invoke }), enumerable: true });
-})();
-)JS";
+// Runs `task` once on the main loop, which also destroys it.
+void run_on_main_loop(std::function<void()> task) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      owned.release(), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+using ReplyHandle = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
 // Owns the reply handle and the script context of one message. Both are main-thread objects:
 // when the last owner lets go on a worker thread, the release is handed to the main thread.
@@ -60,28 +35,16 @@ class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::shared_ptr<bool> alive,
                std::thread::id main_thread)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))),
+      : handles_{ReplyHandle(webkit_script_message_reply_ref(reply)),
+                 GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))},
         alive_(std::move(alive)),
         main_thread_(main_thread) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   ~PendingReply() {
-    if (std::this_thread::get_id() == main_thread_) {
-      release(reply_, context_);
-      return;
-    }
-    auto* handles = new std::pair<WebKitScriptMessageReply*, JSCContext*>(reply_, context_);
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* h = static_cast<std::pair<WebKitScriptMessageReply*, JSCContext*>*>(data);
-          release(h->first, h->second);
-          delete h;
-          return G_SOURCE_REMOVE;
-        },
-        handles, nullptr);
+    if (on_main_thread()) return;
+    run_on_main_loop([handles = std::make_shared<Handles>(std::move(handles_))] {});
   }
 
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
@@ -89,26 +52,19 @@ class PendingReply {
   // Main thread only.
   void send(const std::string& reply_text) {
     if (!*alive_) return;
-    JSCValue* value = jsc_value_new_string(context_, reply_text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    GObjectPtr<JSCValue> value(jsc_value_new_string(handles_.context.get(), reply_text.c_str()));
+    webkit_script_message_reply_return_value(handles_.reply.get(), value.get());
   }
 
  private:
-  static void release(WebKitScriptMessageReply* reply, JSCContext* context) {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  struct Handles {
+    ReplyHandle reply;
+    GObjectPtr<JSCContext> context;
+  };
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  Handles handles_;
   std::shared_ptr<bool> alive_;
   std::thread::id main_thread_;
-};
-
-struct ReplyJob {
-  std::shared_ptr<PendingReply> pending;
-  std::string text;
 };
 
 void deliver(std::shared_ptr<PendingReply> pending, std::string reply_text) {
@@ -116,51 +72,37 @@ void deliver(std::shared_ptr<PendingReply> pending, std::string reply_text) {
     pending->send(reply_text);
     return;
   }
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* job = static_cast<ReplyJob*>(data);
-        job->pending->send(job->text);
-        return G_SOURCE_REMOVE;
-      },
-      new ReplyJob{std::move(pending), std::move(reply_text)},
-      [](gpointer data) { delete static_cast<ReplyJob*>(data); });
-}
-
-std::string refusal(std::string_view why) {
-  return R"({"id":null,"ok":false,"payload":")" + std::string(why) + R"("})";
+  run_on_main_loop(
+      [pending = std::move(pending), text = std::move(reply_text)] { pending->send(text); });
 }
 
 }  // namespace
 
-CommandChannel::CommandChannel(WebKitWebView* view, CommandRouter& router, AddressPolicy policy)
+CommandChannel::CommandChannel(WebKitWebView* view, const CommandRouter& router,
+                               AddressPolicy policy)
     : view_(view),
-      manager_(webkit_web_view_get_user_content_manager(view)),
+      manager_(WEBKIT_USER_CONTENT_MANAGER(
+          g_object_ref(webkit_web_view_get_user_content_manager(view)))),
       router_(router),
       policy_(std::move(policy)),
       main_thread_(std::this_thread::get_id()),
       alive_(std::make_shared<bool>(true)) {
-  g_object_ref(manager_);
-  WebKitUserScript* script =
-      webkit_user_script_new(std::string(kGlue).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager_, script);
-  webkit_user_script_unref(script);
+  const Owned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
+      std::string(channel_glue_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager_.get(), script.get());
   // Connect before registering, so no message can arrive unheard.
-  handler_id_ = g_signal_connect(manager_, "script-message-with-reply-received::yanhai",
+  handler_id_ = g_signal_connect(manager_.get(), "script-message-with-reply-received::yanhai",
                                  G_CALLBACK(&CommandChannel::on_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, kHandlerName,
-                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(),
+                                                                         kHandlerName, nullptr);
 }
 
 CommandChannel::~CommandChannel() {
   *alive_ = false;
-  g_signal_handler_disconnect(manager_, handler_id_);
-  webkit_user_content_manager_unregister_script_message_handler(manager_, kHandlerName);
-  g_object_unref(manager_);
+  g_signal_handler_disconnect(manager_.get(), handler_id_);
+  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), kHandlerName);
 }
-
-std::string_view CommandChannel::glue_script() { return kGlue; }
 
 int CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, void* data) {
@@ -170,24 +112,18 @@ int CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value,
                                                 self->main_thread_);
   const char* page = webkit_web_view_get_uri(self->view_);
   if (page == nullptr || !self->policy_.allows(page)) {
-    deliver(std::move(pending), refusal("commands are accepted only from the app's own pages"));
+    deliver(std::move(pending),
+            Call::unaddressed_reply("commands are accepted only from the app's own pages"));
     return TRUE;
   }
   if (!jsc_value_is_string(value)) {
-    deliver(std::move(pending), refusal("a command message must be a JSON text"));
+    deliver(std::move(pending), Call::unaddressed_reply("a command message must be a JSON text"));
     return TRUE;
   }
-  char* text = jsc_value_to_string(value);
-  std::string wire(text);
-  g_free(text);
-  try {
-    self->router_.dispatch(wire, [pending](std::string reply_text) mutable {
-      deliver(std::move(pending), std::move(reply_text));
-    });
-  } catch (...) {
-    // The router answers every message itself; this only guards the GTK callback.
-    deliver(std::move(pending), refusal("the host could not take the command"));
-  }
+  const GCharPtr wire(jsc_value_to_string(value));
+  self->router_.dispatch(wire.get(), [pending](std::string reply_text) mutable {
+    deliver(std::move(pending), std::move(reply_text));
+  });
   return TRUE;
 }
 

@@ -12,10 +12,10 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
 #include <thread>
 
 #include "shell/common/AddressPolicy.h"
+#include "shell/gtk/Owned.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -32,21 +32,18 @@ class CommandChannel {
  public:
   // Installs the script and the message handler on the view's content manager; call it before
   // the view loads its first page. Only pages the policy allows may send commands.
-  CommandChannel(WebKitWebView* view, CommandRouter& router, AddressPolicy policy);
+  CommandChannel(WebKitWebView* view, const CommandRouter& router, AddressPolicy policy);
   ~CommandChannel();
   CommandChannel(const CommandChannel&) = delete;
   CommandChannel& operator=(const CommandChannel&) = delete;
-
-  // The script injected at document start.
-  static std::string_view glue_script();
 
  private:
   static int on_message(WebKitUserContentManager* manager, JSCValue* value,
                         WebKitScriptMessageReply* reply, void* self);
 
   WebKitWebView* view_;
-  WebKitUserContentManager* manager_;
-  CommandRouter& router_;
+  GObjectPtr<WebKitUserContentManager> manager_;
+  const CommandRouter& router_;
   AddressPolicy policy_;
   unsigned long handler_id_ = 0;
   std::thread::id main_thread_;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/gtk/Owned.h"
+
 namespace yanhai::gtk {
 namespace {
 
@@ -56,14 +58,12 @@ void FileDrop::on_data(GtkWidget* widget, GdkDragContext* drag, int, int, GtkSel
   if (!is_external_file_drag(drag)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   std::vector<std::string> paths;
-  if (gchar** uris = gtk_selection_data_get_uris(data)) {
-    for (gchar** uri = uris; *uri != nullptr; ++uri) {
-      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-        paths.emplace_back(path);
-        g_free(path);
+  if (const Owned<gchar*, g_strfreev> uris{gtk_selection_data_get_uris(data)}) {
+    for (gchar** uri = uris.get(); *uri != nullptr; ++uri) {
+      if (const GCharPtr path{g_filename_from_uri(*uri, nullptr, nullptr)}) {
+        paths.emplace_back(path.get());
       }
     }
-    g_strfreev(uris);
   }
   gtk_drag_finish(drag, !paths.empty(), FALSE, time);
   if (!paths.empty()) report(static_cast<FileDrop*>(self)->view_, paths);
@@ -83,11 +83,10 @@ void FileDrop::report(WebKitWebView* view, const std::vector<std::string>& paths
       "}));",
       -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (value != nullptr) g_object_unref(value);
-        if (error != nullptr) g_error_free(error);
+        // Nothing to do with the outcome; both are released.
+        GErrorPtr error;
+        const GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, OutPtr(error)));
       },
       nullptr);
 }

@@ -11,10 +11,11 @@
 namespace yanhai::gtk {
 namespace {
 
-GdkPixbuf* window_icon() {
+GObjectPtr<GdkPixbuf> window_icon() {
   // The pixels are static data, so the pixbuf borrows them.
-  return gdk_pixbuf_new_from_data(kWindowIconRgba, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize,
-                                  kWindowIconSize, kWindowIconSize * 4, nullptr, nullptr);
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_data(kWindowIconRgba, GDK_COLORSPACE_RGB, TRUE,
+                                                        8, kWindowIconSize, kWindowIconSize,
+                                                        kWindowIconSize * 4, nullptr, nullptr));
 }
 
 void make_transparent(GtkWidget* window, WebKitWebView* view) {
@@ -31,8 +32,8 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config,
-                       CommandRouter& router, AddressPolicy policy, const std::string& start_uri,
-                       const ViewOptions& options)
+                       const CommandRouter& router, AddressPolicy policy,
+                       const std::string& start_uri, const ViewOptions& options)
     : policy_(std::move(policy)) {
   GtkWidget* window = gtk_application_window_new(app);
   if (window == nullptr)
@@ -45,36 +46,34 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
   gtk_window_set_decorated(window_, config.decorated);
   gtk_window_set_accept_focus(window_, TRUE);
   gtk_window_set_focus_on_map(window_, config.focused);
-  GdkPixbuf* icon = window_icon();
-  gtk_window_set_icon(window_, icon);
-  g_object_unref(icon);
+  gtk_window_set_icon(window_, window_icon().get());
 
-  WebKitSettings* settings = webkit_settings_new_with_settings(
+  const GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
       "enable-developer-extras", options.developer_extras, "hardware-acceleration-policy",
       options.software_rendering ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS,
-      nullptr);
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  GObject* created = G_OBJECT(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, "user-content-manager",
-      content, "is-controlled-by-automation", options.automation, nullptr));
-  g_object_unref(content);
-  g_object_unref(settings);
+      nullptr));
+  const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  GObject* created =
+      G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                            settings.get(), "user-content-manager", content.get(),
+                            "is-controlled-by-automation", options.automation, nullptr));
   if (created == nullptr) {
     gtk_widget_destroy(window);
     throw std::runtime_error("the web view of window \"" + config.label + "\" cannot be created");
   }
-  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(created));
-  if (config.transparent) make_transparent(window, view_);
+  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(created)));
+  WebKitWebView* view = view_.get();
+  if (config.transparent) make_transparent(window, view);
 
-  channel_ = std::make_unique<CommandChannel>(view_, router, policy_);
-  if (config.file_drop) file_drop_ = std::make_unique<FileDrop>(view_);
+  channel_ = std::make_unique<CommandChannel>(view, router, policy_);
+  if (config.file_drop) file_drop_ = std::make_unique<FileDrop>(view);
   policy_handler_ =
-      g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
-  close_handler_ = g_signal_connect(view_, "close", G_CALLBACK(&MainWindow::on_close), this);
+      g_signal_connect(view, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+  close_handler_ = g_signal_connect(view, "close", G_CALLBACK(&MainWindow::on_close), this);
 
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
-  webkit_web_view_load_uri(view_, start_uri.c_str());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, start_uri.c_str());
   if (config.visible) {
     gtk_widget_show_all(window);
     if (config.focused) gtk_window_present(window_);
@@ -82,11 +81,11 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
 }
 
 MainWindow::~MainWindow() {
-  g_signal_handler_disconnect(view_, policy_handler_);
-  g_signal_handler_disconnect(view_, close_handler_);
+  g_signal_handler_disconnect(view_.get(), policy_handler_);
+  g_signal_handler_disconnect(view_.get(), close_handler_);
+  // Before the view goes: both disconnect from it.
   file_drop_.reset();
   channel_.reset();
-  g_object_unref(view_);
 }
 
 int MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, int type,

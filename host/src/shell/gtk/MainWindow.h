@@ -7,6 +7,7 @@
 
 #include "shell/common/AddressPolicy.h"
 #include "shell/common/AppConfig.h"
+#include "shell/gtk/Owned.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWindow GtkWindow;
@@ -35,22 +36,22 @@ class MainWindow {
   // Creates the window, shows it and starts loading start_uri. Throws std::runtime_error when
   // the window or its web view cannot be created.
   MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config,
-             CommandRouter& router, AddressPolicy policy, const std::string& start_uri,
+             const CommandRouter& router, AddressPolicy policy, const std::string& start_uri,
              const ViewOptions& options);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
   GtkWindow* window() const { return window_; }
-  WebKitWebView* view() const { return view_; }
+  WebKitWebView* view() const { return view_.get(); }
 
  private:
   static int on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
                               void* self);
   static void on_close(WebKitWebView* view, void* self);
 
-  GtkWindow* window_;
-  WebKitWebView* view_;
+  GtkWindow* window_;  // owned by GTK once shown: destroyed, not unreferenced
+  GObjectPtr<WebKitWebView> view_;
   AddressPolicy policy_;
   std::unique_ptr<CommandChannel> channel_;
   std::unique_ptr<FileDrop> file_drop_;
