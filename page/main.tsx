@@ -1,10 +1,10 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { BrowserRouter } from './views/router';
+import { BrowserRouter } from './app/router';
 import './assets/index.css';
 import { openDictionary } from './data/dictionaryDb';
 import { App } from './views/App';
-import { createSearchBus, SearchBusContext } from './views/searchBus';
+import { createSearchBus, SearchBusContext } from './app/searchBus';
 
 // Nothing renders until the dictionary is open; when it cannot be opened the window stays
 // empty (the bridge creates a missing file, so this means the host itself failed).

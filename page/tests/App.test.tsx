@@ -3,10 +3,10 @@
 // themselves have tests of their own.
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { BrowserRouter, MemoryRouter, useLocation, useNavigate } from '../views/router';
+import { BrowserRouter, MemoryRouter, useLocation, useNavigate } from '../app/router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../views/App';
-import { detailAddress } from '../views/routes';
+import { detailAddress } from '../app/routes';
 
 vi.mock('../views/DetailPage', () => ({
   DetailPage: ({ query }: { query?: string }) => (

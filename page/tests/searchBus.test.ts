@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createSearchBus } from '../views/searchBus';
+import { createSearchBus } from '../app/searchBus';
 
 describe('searchBus', () => {
   it('delivers synchronously to the listeners in the order they were added', () => {

@@ -1,11 +1,11 @@
-import { Navigate, useLocation } from './router';
+import { Navigate, useLocation } from '../app/router';
 import { BackgroundLayer } from './BackgroundLayer';
 import { DetailPage } from './DetailPage';
 import { HomePage } from './HomePage';
 import { NotFoundPage } from './NotFoundPage';
 import { ReverseLookupPage } from './ReverseLookupPage';
 import { ToolBox } from './ToolBox';
-import { matchRoute, type Route } from './routes';
+import { matchRoute, type Route } from '../app/routes';
 
 function RoutedView({ route }: { route: Route }) {
   switch (route.view) {

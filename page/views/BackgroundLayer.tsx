@@ -1,5 +1,5 @@
-import { BACKGROUND_IMAGE_URL } from './remoteImages';
-import { useImageFailed } from './useImageFailed';
+import { BACKGROUND_IMAGE_URL } from '../app/remoteImages';
+import { useImageFailed } from '../app/useImageFailed';
 
 /** The faint wallpaper behind every view. */
 export function BackgroundLayer() {

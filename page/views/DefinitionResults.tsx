@@ -7,7 +7,7 @@ import Stack from '@mui/material/Stack';
 import { useRef, useState } from 'react';
 import { findEntries } from '../data/dictionary';
 import type { DefinitionMatch, Entry } from '../data/entry';
-import type { Run } from './definitionSearch';
+import type { Run } from '../data/definitionSearch';
 import { PageControl } from './PageControl';
 import { SideDrawer } from './SideDrawer';
 import { EntryCard } from './EntryCard';

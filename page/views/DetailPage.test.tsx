@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { DetailPage } from './DetailPage';
-import { renderView, watchHost } from './viewTesting';
+import { renderView, watchHost } from '../tests/support/viewTesting';
 
 let host: ReturnType<typeof watchHost>;
 beforeEach(() => {

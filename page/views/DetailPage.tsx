@@ -5,9 +5,9 @@ import IconButton from '@mui/material/IconButton';
 import { useEffect, useEffectEvent, useRef } from 'react';
 import { EntryList } from './EntryList';
 import { SearchBox } from './SearchBox';
-import { useSearchBus } from './searchBus';
+import { useSearchBus } from '../app/searchBus';
 import { TopBar, type BarLink } from './TopBar';
-import { useLookupHistory } from './useLookupHistory';
+import { useLookupHistory } from '../app/useLookupHistory';
 
 const NAV_BUTTONS: ReadonlyArray<BarLink> = [
   ['首頁', '/home'],

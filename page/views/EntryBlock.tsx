@@ -4,7 +4,7 @@ import Divider from '@mui/material/Divider';
 import List from '@mui/material/List';
 import { Fragment } from 'react';
 import { isPresent, type Block, type Header } from '../data/entry';
-import { listOf, plainText } from './entryText';
+import { listOf, plainText } from '../data/readEntry';
 import { SenseGroup } from './SenseGroup';
 
 const HEADER_FIELDS: ReadonlyArray<[keyof Header, string]> = [

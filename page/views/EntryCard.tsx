@@ -3,9 +3,9 @@ import CardHeader from '@mui/material/CardHeader';
 import Chip from '@mui/material/Chip';
 import { isPresent, type Entry } from '../data/entry';
 import { EntryBlock } from './EntryBlock';
-import { listOf, plainText } from './entryText';
-import { lookupFromEntry } from './lookupFromEntry';
-import { useSearchBus } from './searchBus';
+import { listOf, plainText } from '../data/readEntry';
+import { lookupFromEntry } from '../app/lookupFromEntry';
+import { useSearchBus } from '../app/searchBus';
 
 interface ChipRowProps {
   label: string;

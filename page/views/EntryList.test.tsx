@@ -2,8 +2,8 @@ import { fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import type { Block, Entry } from '../data/entry';
 import { EntryList } from './EntryList';
-import { expandTilde } from './lookupFromEntry';
-import { renderView } from './viewTesting';
+import { expandTilde } from '../app/lookupFromEntry';
+import { renderView } from '../tests/support/viewTesting';
 
 const block = (
   character: string,

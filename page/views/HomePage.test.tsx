@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { HomePage } from './HomePage';
 import { PAUSE_MS, Typewriter } from './Typewriter';
-import { renderView } from './viewTesting';
+import { renderView } from '../tests/support/viewTesting';
 
 describe('HomePage', () => {
   function renderHome() {

@@ -1,8 +1,8 @@
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import Container from '@mui/material/Container';
-import { useNavigate } from './router';
-import { detailAddress } from './routes';
+import { useNavigate } from '../app/router';
+import { detailAddress } from '../app/routes';
 import { SearchBox } from './SearchBox';
 import { Typewriter } from './Typewriter';
 

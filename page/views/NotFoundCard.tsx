@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
-import { NOT_FOUND_IMAGE_URL, NOT_FOUND_IMAGE_RATIO } from './remoteImages';
-import { useImageFailed } from './useImageFailed';
+import { NOT_FOUND_IMAGE_URL, NOT_FOUND_IMAGE_RATIO } from '../app/remoteImages';
+import { useImageFailed } from '../app/useImageFailed';
 
 /** The 404 card: shown for unknown addresses and wherever a result is empty. */
 export function NotFoundCard() {

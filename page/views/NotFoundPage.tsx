@@ -1,6 +1,6 @@
 import Button from '@mui/material/Button';
 import Container from '@mui/material/Container';
-import { useNavigate } from './router';
+import { useNavigate } from '../app/router';
 import { NotFoundCard } from './NotFoundCard';
 
 /** The view of every address that has no view of its own. */

@@ -1,10 +1,10 @@
 import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { buildTermSet, highlightRuns } from './definitionSearch';
+import { buildTermSet, highlightRuns } from '../data/definitionSearch';
 import { DefinitionResults, type ResultRow } from './DefinitionResults';
 import { ReverseLookupPage } from './ReverseLookupPage';
-import { renderView, watchHost } from './viewTesting';
+import { renderView, watchHost } from '../tests/support/viewTesting';
 
 describe('term set', () => {
   it.each<[string, string[]]>([

@@ -1,13 +1,13 @@
 import Box from '@mui/material/Box';
 import Container from '@mui/material/Container';
 import { useEffect, useRef, useState } from 'react';
-import { useNavigate } from './router';
+import { useNavigate } from '../app/router';
 import { searchDefinitions } from '../data/dictionary';
-import { buildTermSet, highlightRuns } from './definitionSearch';
+import { buildTermSet, highlightRuns } from '../data/definitionSearch';
 import { DefinitionResults, type ResultRow } from './DefinitionResults';
 import { NotFoundCard } from './NotFoundCard';
-import { detailAddress } from './routes';
-import { useSearchBus } from './searchBus';
+import { detailAddress } from '../app/routes';
+import { useSearchBus } from '../app/searchBus';
 import { StandardField } from './StandardField';
 import { TopBar, type BarLink } from './TopBar';
 

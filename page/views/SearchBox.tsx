@@ -11,7 +11,7 @@ import {
 } from 'react';
 import { suggestHeadwords } from '../data/dictionary';
 import { ProposalList, type ProposalListHandle } from './ProposalList';
-import { useSearchBus } from './searchBus';
+import { useSearchBus } from '../app/searchBus';
 import { StandardField } from './StandardField';
 
 /**

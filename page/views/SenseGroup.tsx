@@ -4,7 +4,7 @@ import ListItem from '@mui/material/ListItem';
 import ListItemAvatar from '@mui/material/ListItemAvatar';
 import ListItemText from '@mui/material/ListItemText';
 import type { SenseGroup as Group } from '../data/entry';
-import { listOf } from './entryText';
+import { listOf } from '../data/readEntry';
 import { SenseItem } from './SenseItem';
 
 /** One numbered group of senses; `index` is its place in the block, counted from 0. */

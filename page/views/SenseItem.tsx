@@ -3,7 +3,7 @@ import List from '@mui/material/List';
 import ListItem from '@mui/material/ListItem';
 import ListItemText from '@mui/material/ListItemText';
 import { isPresent, type Sense, type SubSense } from '../data/entry';
-import { listOf, plainText } from './entryText';
+import { listOf, plainText } from '../data/readEntry';
 
 function Examples({ examples }: { examples: Sense['examples'] }) {
   return (

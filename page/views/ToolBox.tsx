@@ -7,8 +7,8 @@ import ZoomOutIcon from '@mui/icons-material/ZoomOut';
 import Grow from '@mui/material/Grow';
 import IconButton from '@mui/material/IconButton';
 import { useState } from 'react';
-import { useNavigate } from './router';
-import { useZoom } from './useZoom';
+import { useNavigate } from '../app/router';
+import { useZoom } from '../app/useZoom';
 
 /** The floating column of tools in the bottom right corner, on every view. */
 export function ToolBox() {

@@ -4,7 +4,7 @@ import IconButton from '@mui/material/IconButton';
 import Toolbar from '@mui/material/Toolbar';
 import type { ReactNode } from 'react';
 import iconUrl from '../assets/oracle.svg';
-import { useNavigate } from './router';
+import { useNavigate } from '../app/router';
 
 /** A text button of the bar: its label and the address it pushes. */
 export type BarLink = readonly [label: string, address: string];

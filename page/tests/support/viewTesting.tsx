@@ -2,8 +2,8 @@
 // address, and count or hold back the page's calls to the host.
 import { render } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { MemoryRouter, useLocation } from './router';
-import { createSearchBus, SearchBusContext, type SearchBus } from './searchBus';
+import { MemoryRouter, useLocation } from '../../app/router';
+import { createSearchBus, SearchBusContext, type SearchBus } from '../../app/searchBus';
 
 function Address() {
   const { pathname } = useLocation();

@@ -1,4 +1,4 @@
-import { toSimplified, toTraditional } from '../data/convert';
+import { toSimplified, toTraditional } from './convert';
 
 /**
  * The terms of a reverse look-up: for each "|"-separated piece, trimmed, its traditional form, its
