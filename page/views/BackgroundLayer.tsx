@@ -1,4 +1,4 @@
-import { BACKGROUND_IMAGE_URL } from './remoteImages';
+import { BACKGROUND_IMAGE_URL } from './pictures';
 import { useImageFailed } from './useImageFailed';
 
 /** The faint wallpaper behind every view. */
