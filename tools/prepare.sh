@@ -14,6 +14,10 @@ apt_packages=(
   libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   chromium fonts-noto-cjk unicode-data bzip2 python3
   binutils-mingw-w64-x86-64 libxtst-dev dbus-daemon
+  # The page's own fonts and pictures (tools/fonts/build.py) and the rare-character faces of
+  # its text stack (tools/fonts/coverage.py).
+  python3-fonttools python3-brotli python3-pil python3-numpy fontconfig
+  fonts-lxgw-wenkai fonts-hanazono fonts-babelstone-han
 )
 
 install_system_packages() {
@@ -46,7 +50,7 @@ npm_ci_if_changed() {
 
 build_page() {
   local newest
-  newest=$(find page package.json package-lock.json vite.config.ts tsconfig.json -newer dist/index.html \
+  newest=$(find page tools/fonts package.json package-lock.json vite.config.ts tsconfig.json -newer dist/index.html \
     -not -path '*/tests/*' -print -quit 2>/dev/null || true)
   if [ ! -f dist/index.html ] || [ -n "$newest" ]; then
     step "building the page into dist/"

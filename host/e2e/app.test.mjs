@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 
+import { registerViewTests } from './views.test.mjs';
 import { Session, waitFor } from './webdriver.mjs';
 
 const driverUrl = process.env.YANHAI_DRIVER_URL;
@@ -193,6 +194,14 @@ test('overlapping calls each get their own reply, and a large result arrives who
   });
   expectEqual(results.rows, 20000, 'rows of the large result');
   expectEqual(results.last, { x: 20000, t: '20000'.padStart(100, '0') }, 'last row');
+});
+
+registerViewTests(test, () => app, {
+  origin: ORIGIN,
+  word: WORD,
+  screenshot,
+  expectEqual,
+  expectTrue,
 });
 
 test('the view never leaves the app origin', async () => {

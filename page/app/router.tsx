@@ -42,6 +42,18 @@ function parse(address: string): Location {
   };
 }
 
+// The window's address drops "." and ".." segments ("/detail/." becomes "/detail/"), yet they
+// are words the detail view must receive. Each entry therefore keeps the path as pushed in its
+// history state, and that path counts as long as it still resolves to the window's address.
+function pushedPathname(): string {
+  const { pathname } = window.location;
+  const state: unknown = window.history.state;
+  if (typeof state !== 'object' || state === null || !('path' in state)) return pathname;
+  const path = state.path;
+  if (typeof path !== 'string') return pathname;
+  return new URL(path, window.location.origin).pathname === pathname ? path : pathname;
+}
+
 function createBrowserHistory(): History {
   const listeners = new Set<() => void>();
   let cached: Location | undefined;
@@ -51,7 +63,8 @@ function createBrowserHistory(): History {
   };
   return {
     location() {
-      const { pathname, search, hash } = window.location;
+      const { search, hash } = window.location;
+      const pathname = pushedPathname();
       // A stable object while the address stays the same, as useSyncExternalStore requires.
       if (
         !cached ||
@@ -63,8 +76,9 @@ function createBrowserHistory(): History {
       return cached;
     },
     go(to, replace) {
-      if (replace) window.history.replaceState(null, '', to);
-      else window.history.pushState(null, '', to);
+      const state = { path: parse(to).pathname };
+      if (replace) window.history.replaceState(state, '', to);
+      else window.history.pushState(state, '', to);
       notify();
     },
     subscribe(listener) {

@@ -29,8 +29,15 @@ export function useZoom(): Zoom {
 
   useEffect(() => {
     const root = document.documentElement;
-    if (percent === NORMAL_ZOOM) root.style.removeProperty('zoom');
-    else root.style.setProperty('zoom', String(percent / 100));
+    // The engine scales viewport units with the zoom too; the stylesheet divides window-high
+    // views by --page-zoom so that they stay exactly one window high.
+    if (percent === NORMAL_ZOOM) {
+      root.style.removeProperty('zoom');
+      root.style.removeProperty('--page-zoom');
+    } else {
+      root.style.setProperty('zoom', String(percent / 100));
+      root.style.setProperty('--page-zoom', String(percent / 100));
+    }
   }, [percent]);
 
   useEffect(() => {

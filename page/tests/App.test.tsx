@@ -103,6 +103,39 @@ describe('route table', () => {
     expect(window.location.search).toBe('');
     expect(window.location.hash).toBe('');
   });
+
+  it.each(['.', '..'])(
+    'hands the word %j to the detail view, also after going back and forth',
+    async (word) => {
+      window.history.pushState(null, '', '/home');
+      function Push() {
+        const navigate = useNavigate();
+        return <button onClick={() => navigate(detailAddress(word))}>push</button>;
+      }
+      render(
+        <BrowserRouter>
+          <App />
+          <Push />
+        </BrowserRouter>,
+      );
+      await userEvent.click(screen.getByRole('button', { name: 'push' }));
+      expect(shownView()).toBe(`detail ${JSON.stringify(word)}`);
+      await act(async () => {
+        window.history.back();
+        await new Promise((resolve) =>
+          window.addEventListener('popstate', resolve, { once: true }),
+        );
+      });
+      expect(shownView()).toBe('home');
+      await act(async () => {
+        window.history.forward();
+        await new Promise((resolve) =>
+          window.addEventListener('popstate', resolve, { once: true }),
+        );
+      });
+      expect(shownView()).toBe(`detail ${JSON.stringify(word)}`);
+    },
+  );
 });
 
 describe('every view', () => {

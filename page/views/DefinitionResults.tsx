@@ -87,7 +87,12 @@ export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
           <PageControl count={totalPage} page={currentPage} onChange={setCurrentPage} />
         </Box>
       )}
-      <SideDrawer open={showDrawer} onClose={() => setShowDrawer(false)} width={DRAWER_WIDTH}>
+      <SideDrawer
+        open={showDrawer}
+        onClose={() => setShowDrawer(false)}
+        width={DRAWER_WIDTH}
+        label={details[0]?.character ?? ''}
+      >
         <Stack spacing={2}>
           {details.map((entry, i) => (
             <EntryCard key={i} entry={entry} />

@@ -5,15 +5,14 @@ import { useNavigate } from '../app/router';
 import { detailAddress } from '../app/routes';
 import { SearchBox } from './SearchBox';
 import { Typewriter } from './Typewriter';
-
-const VERSE = ['我见青山多妩媚，', '料青山见我应如是。', '情与貌，略相似。'];
+import { SITE_TITLE, VERSE } from './calligraphyTexts';
 
 /** The start view: title, search box, the verse line and the ways to the other look-ups. */
 export function HomePage() {
   const navigate = useNavigate();
   return (
     <Container className="container">
-      <h1 id="site-title">青简文典</h1>
+      <h1 id="site-title">{SITE_TITLE}</h1>
       <SearchBox onSearch={(text) => navigate(detailAddress(text.trim()))} />
       <Typewriter lines={VERSE} wrapperClassName="subtitle" />
       <Box>

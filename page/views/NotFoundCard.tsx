@@ -1,6 +1,7 @@
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
-import { NOT_FOUND_IMAGE_URL, NOT_FOUND_IMAGE_RATIO } from '../app/remoteImages';
+import { NOT_FOUND_IMAGE_URL, NOT_FOUND_IMAGE_RATIO } from './pictures';
+import { NOT_FOUND_LINE, NOT_FOUND_TITLE } from './calligraphyTexts';
 import { useImageFailed } from '../app/useImageFailed';
 
 /** The 404 card: shown for unknown addresses and wherever a result is empty. */
@@ -28,10 +29,10 @@ export function NotFoundCard() {
         </div>
         <div className="error-info">
           <Box component="h1" className="error_title" sx={{ my: 0, lineHeight: 1.2 }}>
-            404
+            {NOT_FOUND_TITLE}
           </Box>
           <Box component="p" className="error_subtitle" sx={{ mt: 0, lineHeight: 1.5 }}>
-            你仿佛来到了没有知识的荒原。
+            {NOT_FOUND_LINE}
           </Box>
         </div>
       </div>

@@ -13,6 +13,8 @@ export interface ProposalListHandle {
 
 interface ProposalListProps {
   id: string;
+  /** Id of the element that names the list: the field's label. */
+  labelledBy: string;
   options: readonly string[];
   highlighted: number;
   onHover: (index: number) => void;
@@ -26,6 +28,7 @@ interface ProposalListProps {
  */
 export function ProposalList({
   id,
+  labelledBy,
   options,
   highlighted,
   onHover,
@@ -92,6 +95,7 @@ export function ProposalList({
       ref={box}
       id={id}
       role="listbox"
+      aria-labelledby={labelledBy}
       style={{ height, overflowY: 'auto', position: 'relative' }}
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
     >

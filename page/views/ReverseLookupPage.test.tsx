@@ -209,6 +209,21 @@ describe('ReverseLookupPage', () => {
     }
   });
 
+  it('names the drawer, hides the page behind it and keeps the focus in, however it moves', async () => {
+    const { search, user } = renderPage();
+    await search('最小的正整數');
+    await waitFor(() => expect(shownHeadwords()).toEqual(['一']));
+    const field = screen.getByRole('textbox', { name: '請輸入要反查的文本' });
+    await user.click(screen.getByText('一'));
+    const drawer = await waitFor(() => screen.getByRole('dialog', { name: '一' }));
+    expect(field.closest('[aria-hidden="true"]')).not.toBeNull();
+    act(() => field.focus());
+    expect(drawer.contains(document.activeElement)).toBe(true);
+    await user.keyboard('{Escape}');
+    await waitFor(() => expect(drawerPanel()).toBeNull());
+    expect(field.closest('[aria-hidden="true"]')).toBeNull();
+  });
+
   it('opens the detail view of a chip clicked in the drawer', async () => {
     const { search, user } = renderPage();
     await search('最小的正整數');

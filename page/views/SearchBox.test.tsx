@@ -131,6 +131,40 @@ describe('SearchBox keys and picking', () => {
     expect(screen.queryByRole('option', { name: '一' })).toBeNull(); // scrolled out of view
   });
 
+  it('moves five rows with the page keys and to the ends with Home and End', async () => {
+    const { user, field } = await typed('%');
+    const position = () =>
+      screen.getByRole('option', { selected: true }).getAttribute('aria-posinset');
+    const steps: [string, string][] = [
+      ['{PageDown}', '5'],
+      ['{PageDown}', '10'],
+      ['{PageUp}', '5'],
+      ['{PageUp}', '1'],
+      ['{End}', '29'],
+      ['{PageDown}', '29'],
+      ['{PageUp}', '24'],
+      ['{Home}', '1'],
+    ];
+    const seen = [];
+    for (const [key] of steps) {
+      await user.keyboard(key);
+      seen.push(position());
+    }
+    expect(seen).toEqual(steps.map(([, want]) => want));
+    expect(field.value).toBe('%');
+  });
+
+  it("names the list by the field's label", async () => {
+    await typed('行');
+    expect(screen.getByRole('listbox', { name: '請輸入要查詢的漢字' })).toBeInTheDocument();
+  });
+
+  it('focuses the field on a click beside its text', async () => {
+    const { user, field } = renderBox();
+    await user.click(field.closest('.MuiInputBase-root')!);
+    expect(field).toHaveFocus();
+  });
+
   it('picks the highlighted proposal with Enter', async () => {
     const { user, field, onSearch } = await typed('行');
     await user.keyboard('{ArrowUp}{Enter}');

@@ -1,5 +1,6 @@
 import Box from '@mui/material/Box';
 import Paper from '@mui/material/Paper';
+import Popper from '@mui/material/Popper';
 import {
   useEffect,
   useId,
@@ -18,9 +19,13 @@ import { StandardField } from './StandardField';
  * The search field with headword proposals. It never looks anything up itself: the button and a
  * picked proposal hand the text to `onSearch`; "search" events on the bus only show a text.
  */
+const PAGE_ROWS = 5;
+
 export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
   const bus = useSearchBus();
   const listId = useId();
+  const labelId = useId();
+  const [field, setField] = useState<HTMLDivElement | null>(null);
   const [value, setValue] = useState('');
   const [options, setOptions] = useState<readonly string[]>([]);
   const [open, setOpen] = useState(false);
@@ -100,6 +105,20 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
     // Keys that confirm or move inside a composition belong to the input method.
     if (event.nativeEvent.isComposing) return;
     const count = options.length;
+    // Page keys move by a page of five and stop at the ends; Home and End go to the ends. While
+    // the list is closed they keep their meaning in the text.
+    const target = {
+      PageUp: highlighted - PAGE_ROWS,
+      PageDown: highlighted + PAGE_ROWS,
+      Home: 0,
+      End: count - 1,
+    }[event.key];
+    if (target !== undefined) {
+      if (!shown) return;
+      event.preventDefault();
+      highlight(Math.min(count - 1, Math.max(0, target)));
+      return;
+    }
     switch (event.key) {
       case 'ArrowDown':
       case 'ArrowUp':
@@ -128,9 +147,10 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
   };
 
   return (
-    <Box sx={{ position: 'relative', width: 300, flexShrink: 0 }}>
+    <Box ref={setField} sx={{ position: 'relative', width: 300, flexShrink: 0 }}>
       <StandardField
         label="請輸入要查詢的漢字"
+        labelId={labelId}
         fullWidth
         value={value}
         onChange={handleChange}
@@ -149,22 +169,30 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
         }}
         onCompositionEnd={handleCompositionEnd}
       />
-      {shown && (
+      {/* Above the page rather than inside the view, whose overflow is cut off; it opens
+          upwards when there is no room below, as the kit's autocomplete does. */}
+      <Popper
+        open={shown}
+        anchorEl={field}
+        placement="bottom-start"
+        sx={{ zIndex: 'modal' }}
+        style={{ minWidth: field?.clientWidth }}
+      >
         <Paper
           // Keeps the focus in the field, so a click on a proposal is not lost to its blur.
           onMouseDown={(event) => event.preventDefault()}
-          sx={{ position: 'absolute', top: '100%', left: 0, minWidth: '100%', zIndex: 'modal' }}
         >
           <ProposalList
             ref={listRef}
             id={listId}
+            labelledBy={labelId}
             options={options}
             highlighted={highlighted}
             onHover={setHighlighted}
             onPick={pick}
           />
         </Paper>
-      )}
+      </Popper>
     </Box>
   );
 }

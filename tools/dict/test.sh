@@ -26,5 +26,6 @@ failed=$(grep -E '^# fail [0-9]+' "$log" | tail -1 | awk '{print $3}')
 passed=${passed:-0}
 failed=${failed:-0}
 [ "$status" -ne 0 ] && [ "$failed" -eq 0 ] && failed=1
+"$root/tools/fonts/coverage.py" "$root/build/dict.db" && passed=$((passed + 1)) || { failed=$((failed + 1)); status=1; }
 echo "$passed passed, $failed failed"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]

@@ -1,0 +1,224 @@
+// The views in the real window: fonts and pictures from the app origin, nothing requested
+// elsewhere, and the layout faults that only a real engine shows (zoom, the drop-down's room,
+// "." and ".." as words). Registered by app.test.mjs on its shared session.
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { waitFor } from './webdriver.mjs';
+
+const ELEMENT = 'element-6066-11e4-a52f-4d6f4e3c9c6b';
+
+async function find(session, css) {
+  const found = await session.cmd('POST', '/element', { using: 'css selector', value: css });
+  return found[ELEMENT];
+}
+
+async function click(session, css) {
+  await session.cmd('POST', `/element/${await find(session, css)}/click`, {});
+}
+
+async function type(session, css, text) {
+  await session.cmd('POST', `/element/${await find(session, css)}/value`, { text });
+}
+
+// Goes to an address the way the page itself does, without reloading it.
+function pushAddress(session, address) {
+  return session.execute(
+    `history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));`,
+    [address],
+  );
+}
+
+// Starts recording every resource the page fetches (also those fetched before, from the
+// engine's buffer) and every request the content security policy refuses.
+const RECORD = `
+  window.__requests = [];
+  window.__refused = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.__requests.push(entry.name);
+  }).observe({ type: 'resource', buffered: true });
+  document.addEventListener('securitypolicyviolation', (e) =>
+    window.__refused.push(e.blockedURI + ' (' + e.violatedDirective + ')'));`;
+
+export function registerViewTests(
+  test,
+  getApp,
+  { origin, word, screenshot, expectEqual, expectTrue },
+) {
+  test('fonts and pictures come from the app origin, and nothing is requested elsewhere', async () => {
+    const app = getApp();
+    await app.navigate(`${origin}/home`);
+    await waitFor('the home view', () =>
+      app.execute(`return !!document.getElementById('site-title');`),
+    );
+    await app.execute(RECORD);
+
+    // The calligraphic title, in the shipped running-script face.
+    const title = await app.executeAsync(`
+      await document.fonts.ready;
+      const face = [...document.fonts].find((f) => f.family.replace(/["']/g, '') === '方正行楷繁体');
+      if (face && face.status !== 'loaded') await face.load();
+      const el = document.getElementById('site-title');
+      return { status: face && face.status, family: getComputedStyle(el).fontFamily,
+               usable: document.fonts.check('32px "方正行楷繁体"', el.textContent) };`);
+    expectEqual(title.status, 'loaded', 'the calligraphic face');
+    expectTrue(
+      title.family.startsWith('方正行楷繁体') || title.family.startsWith('"方正行楷繁体"'),
+      `#site-title's font family: ${title.family}`,
+    );
+    expectTrue(title.usable, 'the calligraphic face does not hold the title');
+    // Wait for one full verse line, for the screenshot.
+    await waitFor(
+      'a typed verse line',
+      async () =>
+        (await app.execute(`return document.querySelector('.subtitle').textContent.length;`)) >= 6,
+    );
+    await screenshot(app, 'views-home.png');
+
+    // A look-up from the home view's search box.
+    await type(app, 'input[role=combobox]', word);
+    await click(app, 'button[aria-label=search]');
+    await waitFor('the detail view', async () => (await app.url()).startsWith(`${origin}/detail/`));
+    await waitFor('the entries', () =>
+      app.execute(`return document.querySelectorAll('h1').length > 0;`),
+    );
+    await screenshot(app, 'views-detail.png');
+
+    // A reverse look-up with its results and the drawer.
+    await pushAddress(app, '/reverselookup');
+    await waitFor('the reverse lookup view', () =>
+      app.execute(`return !!document.querySelector('input:not([role=combobox])');`),
+    );
+    await type(app, 'input', '數');
+    await click(app, 'button[aria-label=search]');
+    await waitFor('the results', () =>
+      app.execute(`return document.querySelectorAll('.MuiListItemButton-root').length > 0;`),
+    );
+    await click(app, '.MuiListItemButton-root');
+    await waitFor('the drawer', () =>
+      app.execute(`return !!document.querySelector('[role=dialog]');`),
+    );
+    await sleep(400); // the slide-in
+    await screenshot(app, 'views-reverse-lookup.png');
+    await app.execute(`document.querySelector('.MuiBackdrop-root').click();`);
+    await waitFor('the drawer to close', () =>
+      app.execute(`return !document.querySelector('[role=dialog]');`),
+    );
+
+    // The not-found view and its picture.
+    await pushAddress(app, '/settings');
+    const pictures = await app.executeAsync(`
+      const images = [document.querySelector('.error-img img'), document.querySelector('.background-img')];
+      await Promise.all(images.map((i) => i.decode()));
+      return images.map((i) => [new URL(i.src).pathname, i.naturalWidth]);`);
+    for (const [path, width] of pictures) expectTrue(width > 0, `${path} did not decode`);
+    await screenshot(app, 'views-not-found.png');
+
+    const { requests, refused } = await app.execute(
+      `return { requests: window.__requests, refused: window.__refused };`,
+    );
+    const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`));
+    expectEqual(elsewhere, [], 'requests outside the app origin');
+    expectEqual(refused, [], 'requests refused by the content security policy');
+    expectTrue(
+      requests.some((url) => url.endsWith('/fonts/xingkai.woff2')),
+      'the font was not fetched',
+    );
+
+    // The recorder sees a request to another origin, and the policy refuses it.
+    const probe = await app.executeAsync(`
+      const outcome = await fetch('http://127.0.0.1:9/probe').then(() => 'fetched', () => 'failed');
+      await new Promise((r) => setTimeout(r, 200));
+      return { outcome, refused: window.__refused };`);
+    expectEqual(probe.outcome, 'failed', 'a request to another origin');
+    expectTrue(
+      probe.refused.some((r) => r.startsWith('http://127.0.0.1:9')),
+      `the policy did not refuse it: ${JSON.stringify(probe.refused)}`,
+    );
+  });
+
+  test('zoomed to 150 %, the views stay one window high', async () => {
+    const app = getApp();
+    await pushAddress(app, '/settings');
+    await click(app, 'button[aria-label=add]');
+    for (let i = 0; i < 5; i++) await click(app, 'button[aria-label=zoomin]');
+    await sleep(300);
+    const states = [];
+    for (const address of ['/settings', '/home']) {
+      await pushAddress(app, address);
+      await sleep(300);
+      states.push(
+        await app.execute(
+          `
+          const root = document.documentElement;
+          return [arguments[0], root.style.zoom, root.scrollHeight <= root.clientHeight + 1];`,
+          [address],
+        ),
+      );
+    }
+    await screenshot(app, 'views-home-zoom150.png');
+    // Back to normal for what follows.
+    await app.execute(`dispatchEvent(new KeyboardEvent('keydown', { key: '0', ctrlKey: true }));`);
+    await click(app, 'button[aria-label=add]');
+    expectEqual(
+      states,
+      [
+        ['/settings', '1.5', true],
+        ['/home', '1.5', true],
+      ],
+      'zoom, fits the window',
+    );
+  });
+
+  test('in a window 450 px high the proposals open whole, above the page', async () => {
+    const app = getApp();
+    await pushAddress(app, '/home');
+    const before = await app.windowRect();
+    await app.cmd('POST', '/window/rect', { width: 800, height: 450 });
+    try {
+      await waitFor(
+        'the smaller window',
+        async () => (await app.execute('return innerHeight;')) === 450,
+      );
+      await type(app, 'input[role=combobox]', word);
+      await waitFor('the proposals', () =>
+        app.execute(`return !!document.querySelector('[role=listbox]');`),
+      );
+      await sleep(200);
+      const placed = await app.execute(`
+        const list = document.querySelector('[role=listbox]');
+        const r = list.getBoundingClientRect();
+        const inside = r.top >= 0 && r.bottom <= innerHeight && r.height > 0;
+        const x = r.left + 10;
+        const hits = [r.top + 2, r.bottom - 2].map((y) => list.contains(document.elementFromPoint(x, y)));
+        return { inside, hits, rows: list.querySelectorAll('[role=option]').length };`);
+      expectTrue(placed.rows > 0, 'no proposals');
+      expectEqual(
+        [placed.inside, placed.hits],
+        [true, [true, true]],
+        'list inside the window, first and last row visible',
+      );
+      await screenshot(app, 'views-proposals-800x450.png');
+    } finally {
+      await app.cmd('POST', '/window/rect', { width: before.width, height: before.height });
+    }
+  });
+
+  test('"." and ".." are looked up as words', async () => {
+    const app = getApp();
+    for (const text of ['.', '..']) {
+      await pushAddress(app, '/home');
+      await waitFor('the home view', () =>
+        app.execute(`return !!document.getElementById('site-title');`),
+      );
+      await type(app, 'input[role=combobox]', text);
+      await click(app, 'button[aria-label=search]');
+      await waitFor(`the detail view of ${text}`, () =>
+        app.execute(`return !document.getElementById('site-title');`),
+      );
+      const shown = await app.execute(
+        `return [location.pathname, document.querySelector('input[role=combobox]').value];`,
+      );
+      expectEqual(shown[1], text, `the detail view's field (address ${shown[0]})`);
+    }
+  });
+}
