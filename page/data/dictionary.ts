@@ -4,6 +4,7 @@ import { toSimplified, toTraditional } from './convert';
 import type { JsonValue } from './channel';
 import { dictionary } from './dictionaryDb';
 import type { DefinitionMatch, Entry } from './entry';
+import { headwordRows } from './headwordSearch';
 
 // The bridge hands over whatever the column holds (a BLOB as its bytes); the page reads text,
 // and NULL as the empty text.
@@ -37,19 +38,7 @@ export async function findEntries(word: string): Promise<Entry[]> {
 
 /** Every headword containing the text's simplified or traditional form, once per row. */
 export async function suggestHeadwords(input: string): Promise<string[]> {
-  const simplified = `%${toSimplified(input)}%`;
-  const traditional = `%${toTraditional(input)}%`;
-  // Most texts convert to themselves; one pattern then gives the same rows in the same order
-  // and halves the scan of every headword that completion runs on each keystroke.
-  const rows =
-    simplified === traditional
-      ? await dictionary().select('SELECT character FROM Dictionary WHERE character LIKE ?', [
-          simplified,
-        ])
-      : await dictionary().select(
-          'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?',
-          [simplified, traditional],
-        );
+  const rows = await headwordRows(dictionary(), [toSimplified(input), toTraditional(input)]);
   return rows.map((row) => text(row.character));
 }
 
