@@ -48,13 +48,20 @@ export async function suggestHeadwords(input: string): Promise<string[]> {
  */
 export async function searchDefinitions(terms: string[]): Promise<DefinitionMatch[]> {
   if (terms.length === 0) return [];
+  const { sql, values } = definitionStatement(terms);
+  const rows = await dictionary().select(sql, values);
+  return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
+}
+
+/** The reverse look-up's statement for one or more terms. */
+export function definitionStatement(terms: string[]): { sql: string; values: string[] } {
   const anyTerm = terms.map(() => 'explain LIKE ?').join(' OR ');
-  const rows = await dictionary().select(
-    'SELECT character, explain FROM (' +
+  return {
+    sql:
+      'SELECT character, explain FROM (' +
       "SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
       ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id' +
       `) WHERE ${anyTerm}`,
-    terms.map((term) => `%${term}%`),
-  );
-  return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
+    values: terms.map((term) => `%${term}%`),
+  };
 }
