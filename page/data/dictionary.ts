@@ -4,6 +4,7 @@ import { toSimplified, toTraditional } from './convert';
 import type { JsonValue } from './channel';
 import { dictionary } from './dictionaryDb';
 import type { DefinitionMatch, Entry } from './entry';
+import { headwordRows } from './headwordSearch';
 
 // The bridge hands over whatever the column holds (a BLOB as its bytes); the page reads text,
 // and NULL as the empty text.
@@ -37,19 +38,7 @@ export async function findEntries(word: string): Promise<Entry[]> {
 
 /** Every headword containing the text's simplified or traditional form, once per row. */
 export async function suggestHeadwords(input: string): Promise<string[]> {
-  const simplified = `%${toSimplified(input)}%`;
-  const traditional = `%${toTraditional(input)}%`;
-  // Most texts convert to themselves; one pattern then gives the same rows in the same order
-  // and halves the scan of every headword that completion runs on each keystroke.
-  const rows =
-    simplified === traditional
-      ? await dictionary().select('SELECT character FROM Dictionary WHERE character LIKE ?', [
-          simplified,
-        ])
-      : await dictionary().select(
-          'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?',
-          [simplified, traditional],
-        );
+  const rows = await headwordRows(dictionary(), [toSimplified(input), toTraditional(input)]);
   return rows.map((row) => text(row.character));
 }
 
@@ -59,13 +48,20 @@ export async function suggestHeadwords(input: string): Promise<string[]> {
  */
 export async function searchDefinitions(terms: string[]): Promise<DefinitionMatch[]> {
   if (terms.length === 0) return [];
+  const { sql, values } = definitionStatement(terms);
+  const rows = await dictionary().select(sql, values);
+  return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
+}
+
+/** The reverse look-up's statement for one or more terms. */
+export function definitionStatement(terms: string[]): { sql: string; values: string[] } {
   const anyTerm = terms.map(() => 'explain LIKE ?').join(' OR ');
-  const rows = await dictionary().select(
-    'SELECT character, explain FROM (' +
+  return {
+    sql:
+      'SELECT character, explain FROM (' +
       "SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
       ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id' +
       `) WHERE ${anyTerm}`,
-    terms.map((term) => `%${term}%`),
-  );
-  return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
+    values: terms.map((term) => `%${term}%`),
+  };
 }

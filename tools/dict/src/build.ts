@@ -15,6 +15,7 @@ import { markPinyin, splitTone } from './pinyin.js';
 import { readShuowen } from './shuowen.js';
 import { type SourceInfo, sourceList } from './sources.js';
 import { findUnihanDir, readUnihan, type UnihanChar } from './unihan.js';
+import { writeSearchIndex } from './searchIndex.js';
 import { writeDatabase, type Row } from './writer.js';
 import { readXuesheng } from './xuesheng.js';
 
@@ -198,6 +199,7 @@ export function build(options: BuildOptions): BuildSummary {
 
   const info: SourceInfo[] = sourceList;
   const explains = writeDatabase(options.out, rows, info, used);
+  writeSearchIndex(options.out);
   stage(`wrote ${options.out}`);
 
   return {

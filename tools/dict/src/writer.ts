@@ -35,7 +35,13 @@ export function writeDatabase(out: string, rows: Row[], sources: SourceInfo[], u
     const insertSource = db.prepare('INSERT INTO Sources VALUES (?, ?, ?, ?, ?, ?)');
     const insertAbout = db.prepare('INSERT INTO About VALUES (?, ?)');
     db.transaction(() => {
-      rows.forEach((row, i) => {
+      // Shorter headwords first (characters before words), else as given: completion lists its
+      // proposals in this order.
+      const ordered = rows
+        .map((row, i) => ({ row, i, length: [...row.character].length }))
+        .sort((a, b) => a.length - b.length || a.i - b.i)
+        .map(({ row }) => row);
+      ordered.forEach((row, i) => {
         const id = i + 1;
         insertEntry.run(id, row.character, JSON.stringify(row.entry));
         for (const text of explainTexts(row.entry)) {

@@ -1,0 +1,302 @@
+// Measures, in the app itself (WebKitGTK, driven through WebKitWebDriver) over a full-size
+// dict.db, each figure from the event to the first frame painted after the page changed:
+//   - keystroke -> proposals: typical one- and two-character texts and the busiest characters;
+//   - look-up -> entries painted, for typical headwords;
+//   - reverse look-up of a one-character term -> first result page painted;
+// each split into the query alone (the page's statement sent on its own), the DOM updated and
+// the frame painted, and as the baseline of the same run one "select 1" round trip plus one
+// frame. Ends with the memory of the app's process tree. Prints figures; never fails on speed.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, it } from 'vitest';
+import { toSimplified, toTraditional } from '../../page/data/convert';
+import type { BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
+import { indexedHeadwordRows, plainHeadwordRows } from '../../page/data/headwordSearch';
+import { definitionStatement } from '../../page/data/dictionary';
+import { buildTermSet } from '../../page/views/definitionSearch';
+// @ts-expect-error the WebDriver client is plain JavaScript
+import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
+
+const driverUrl = process.env.YANHAI_DRIVER_URL!;
+const work = process.env.YANHAI_BENCH_WORK!;
+const dictionary = process.env.YANHAI_BENCH_DICT!;
+const ORIGIN = 'app://localhost';
+const SAMPLES = Number(process.env.SAMPLES ?? 60);
+const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
+
+interface AppSession {
+  navigate(url: string): Promise<void>;
+  url(): Promise<string>;
+  execute(script: string, args?: unknown[]): Promise<unknown>;
+  executeAsync(body: string, args?: unknown[]): Promise<unknown>;
+  delete(): Promise<void>;
+}
+let app: AppSession;
+const statusFile = join(work, 'app.status');
+
+beforeAll(async () => {
+  if (!driverUrl || !work || !dictionary) throw new Error('run bench/app/run.sh');
+  app = (await Session.start(driverUrl, { binary: launcher, args: [statusFile] })) as AppSession;
+  await waitFor('the home view', async () => (await app.url()) === `${ORIGIN}/home`);
+});
+afterAll(async () => {
+  await app?.delete();
+});
+
+function sqlite(sql: string): string[] {
+  const out = execFileSync('sqlite3', [dictionary, sql], { maxBuffer: 256 * 1024 * 1024 });
+  return out.toString('utf8').split('\n').filter(Boolean);
+}
+
+// A fixed seed, so two runs measure the same words.
+function sampler(seed: number) {
+  let state = seed >>> 0;
+  return <T>(list: readonly T[]): T => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return list[state % list.length];
+  };
+}
+
+const quantile = (sorted: number[], q: number) =>
+  sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+
+function summary(label: string, times: number[], baseline?: number) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const median = quantile(sorted, 0.5);
+  const p95 = quantile(sorted, 0.95);
+  const ratio = baseline
+    ? `  ${(median / baseline).toFixed(1).padStart(5)}x  p95 ${(p95 / baseline).toFixed(1).padStart(5)}x`
+    : '';
+  return `${label.padEnd(46)} n=${String(times.length).padStart(3)}  median ${median.toFixed(1).padStart(6)} ms  p95 ${p95.toFixed(1).padStart(6)} ms${ratio}`;
+}
+
+// In the page: helpers that start a change and report when the DOM changed and when the first
+// frame after it was painted.
+const PROBES = `
+  const painted = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+  const changed = (target, ready) => new Promise((done) => {
+    if (ready()) return done();
+    const observer = new MutationObserver(() => {
+      if (!ready()) return;
+      observer.disconnect();
+      done();
+    });
+    observer.observe(target, { childList: true, subtree: true, characterData: true, attributes: true });
+  });
+  const setValue = (field, text) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, text);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const combobox = () => document.querySelector('[role=combobox]');
+  window.__bench = {
+    async baseline() {
+      const start = performance.now();
+      await window.yanhai.invoke('plugin:sqlite|select', { path: './dict.db', sql: 'select 1', values: [] });
+      await painted();
+      return performance.now() - start;
+    },
+    async query(sql, values) {
+      const start = performance.now();
+      await window.yanhai.invoke('plugin:sqlite|select', { path: './dict.db', sql, values });
+      return performance.now() - start;
+    },
+    async type(text) {
+      setValue(combobox(), '');
+      await painted();
+      const start = performance.now();
+      setValue(combobox(), text);
+      await changed(document.body, () => document.querySelector('[role=option]') !== null);
+      const dom = performance.now() - start;
+      await painted();
+      return { dom, painted: performance.now() - start };
+    },
+    async lookUp(word) {
+      setValue(combobox(), word);
+      await changed(document.body, () => document.querySelector('[role=option]') !== null);
+      combobox().dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+      await painted();
+      const column = document.querySelector('.MuiContainer-disableGutters');
+      const before = column.innerHTML;
+      const start = performance.now();
+      document.querySelector('button[aria-label=search]').click();
+      await changed(column, () => column.innerHTML !== before);
+      const dom = performance.now() - start;
+      await painted();
+      return { dom, painted: performance.now() - start };
+    },
+    async reverse(text) {
+      const field = document.querySelector('input');
+      setValue(field, text);
+      await painted();
+      const column = document.querySelector('.MuiContainer-disableGutters');
+      const before = column.innerHTML;
+      const start = performance.now();
+      document.querySelector('button[aria-label=search]').click();
+      await changed(column, () => column.innerHTML !== before);
+      const dom = performance.now() - start;
+      await painted();
+      return { dom, painted: performance.now() - start };
+    },
+  };`;
+
+async function open(path: string, ready: string) {
+  await app.navigate(`${ORIGIN}${path}`);
+  await waitFor(`${path}`, () =>
+    app.execute(`return document.querySelector('${ready}') !== null;`),
+  );
+  await app.execute(PROBES);
+}
+
+const call = <T>(name: string, ...args: unknown[]) =>
+  app.executeAsync(`return window.__bench.${name}(...args);`, args) as Promise<T>;
+
+// The page's own statements, captured from its data functions and sent alone.
+interface Statement {
+  sql: string;
+  values: string[];
+}
+function capture(run: (db: DatabaseHandle) => Promise<unknown>): Promise<Statement> {
+  return new Promise((done) => {
+    const db = {
+      select(sql: string, values: string[] = []) {
+        done({ sql, values });
+        return Promise.resolve([] as BridgeRow[]);
+      },
+    } as unknown as DatabaseHandle;
+    void run(db);
+  });
+}
+// Whether the page will use the completion index of this file (it checks the same way).
+const indexed =
+  sqlite(
+    "SELECT count(*) FROM sqlite_master WHERE name IN ('HeadwordChar', 'HeadwordCharState')",
+  )[0] === '2' && sqlite('SELECT count(*) FROM HeadwordCharState')[0] === '1';
+function suggestStatement(text: string): Promise<Statement> {
+  const forms = [...new Set([toSimplified(text), toTraditional(text)])];
+  return capture(
+    (db) => (indexed && indexedHeadwordRows(db, forms)) || plainHeadwordRows(db, forms),
+  );
+}
+
+function processTreeMemory(root: number): { rss: number; pss: number; processes: number } {
+  const parents = new Map<number, number>();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const tree = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents)
+      if (tree.has(parent) && !tree.has(pid)) {
+        tree.add(pid);
+        grew = true;
+      }
+  }
+  let rss = 0;
+  let pss = 0;
+  for (const pid of tree) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return { rss: rss / 1024, pss: pss / 1024, processes: tree.size };
+}
+
+it('in-app latency over a full-size dictionary', async () => {
+  const words = sqlite('SELECT character FROM Dictionary');
+  const counts = new Map<string, number>();
+  for (const word of words)
+    for (const char of new Set(word)) counts.set(char, (counts.get(char) ?? 0) + 1);
+  const busiest = [...counts].sort((a, b) => b[1] - a[1]).slice(0, 3);
+  const pick = sampler(20261215);
+  const lines = [
+    `dict.db: ${words.length} headwords, completion index ${indexed ? 'present' : 'absent'}; ` +
+      'the app (WebKitGTK) under Xvfb, 800x600',
+  ];
+
+  await open('/detail', '[role=combobox]');
+  const baseline: number[] = [];
+  for (let i = 0; i < 100; i++) baseline.push(await call<number>('baseline'));
+  const base = [...baseline].sort((a, b) => a - b)[baseline.length >> 1];
+  lines.push(summary('baseline: select 1 round trip + one frame', baseline));
+
+  const timeQuery = async (statement: Statement, n: number) => {
+    const times: number[] = [];
+    for (let i = 0; i < n; i++)
+      times.push(await call<number>('query', statement.sql, statement.values));
+    return times;
+  };
+  const typed = async (label: string, texts: string[]) => {
+    const dom: number[] = [];
+    const painted: number[] = [];
+    const query: number[] = [];
+    for (const text of texts) {
+      const t = await call<{ dom: number; painted: number }>('type', text);
+      dom.push(t.dom);
+      painted.push(t.painted);
+      query.push(...(await timeQuery(await suggestStatement(text), 1)));
+    }
+    lines.push(summary(`keystroke -> proposals painted, ${label}`, painted, base));
+    lines.push(summary('  query alone', query, base));
+    lines.push(summary('  DOM updated', dom, base));
+  };
+
+  const sample = Array.from({ length: SAMPLES }, () => [...pick(words)]);
+  await typed(
+    'typical 1 char',
+    sample.map((w) => w[0]),
+  );
+  await typed(
+    'typical 2 chars',
+    sample.filter((w) => w.length > 1).map((w) => w.slice(0, 2).join('')),
+  );
+  for (const [char, n] of busiest) await typed(`${char} (${n} rows)`, Array(10).fill(char));
+
+  const lookUps = { dom: [] as number[], painted: [] as number[], query: [] as number[] };
+  for (let i = 0; i < SAMPLES; i++) {
+    const word = pick(words);
+    const t = await call<{ dom: number; painted: number }>('lookUp', word);
+    lookUps.dom.push(t.dom);
+    lookUps.painted.push(t.painted);
+    const find = {
+      sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+      values: [toSimplified(word), toTraditional(word), word],
+    };
+    lookUps.query.push(...(await timeQuery(find, 1)));
+  }
+  lines.push(summary('look-up -> entries painted, typical', lookUps.painted, base));
+  lines.push(summary('  query alone', lookUps.query, base));
+  lines.push(summary('  DOM updated', lookUps.dom, base));
+
+  await open('/reverselookup', 'button[aria-label=search]');
+  const reverse = { dom: [] as number[], painted: [] as number[], query: [] as number[] };
+  for (let i = 0; i < 10; i++) {
+    const char = pick(sample)[0];
+    const t = await call<{ dom: number; painted: number }>('reverse', char);
+    reverse.dom.push(t.dom);
+    reverse.painted.push(t.painted);
+    reverse.query.push(...(await timeQuery(definitionStatement(buildTermSet(char)), 1)));
+  }
+  lines.push(summary('reverse look-up 1 char -> page painted', reverse.painted, base));
+  lines.push(summary('  query alone', reverse.query, base));
+  lines.push(summary('  DOM updated', reverse.dom, base));
+
+  const pid = Number(readFileSync(`${statusFile}.pid`, 'utf8'));
+  const memory = processTreeMemory(pid);
+  lines.push(
+    `memory of the app's process tree (${memory.processes} processes): ` +
+      `RSS ${memory.rss.toFixed(0)} MiB, PSS ${memory.pss.toFixed(0)} MiB`,
+  );
+  console.log('\n' + lines.join('\n') + '\n');
+});

@@ -1,0 +1,92 @@
+// Completion statements. The plain statement tests every headword with LIKE; when the dictionary
+// carries the builder's completion index (HeadwordChar), the candidates are first narrowed to the
+// rows holding the pattern's literal characters, and the same LIKE test runs on those only, so
+// both give the same rows.
+import type { BindValue, BridgeRow, DatabaseHandle } from './DatabaseHandle';
+
+/** LIKE's wildcards: they stand for characters, so they narrow nothing. */
+const WILDCARDS = new Set(['%', '_']);
+/** Characters of one pattern looked up in the index; LIKE still checks the rest. */
+const MAX_INDEXED = 4;
+
+const indexReady = new WeakMap<DatabaseHandle, Promise<boolean>>();
+
+/**
+ * Whether the completion index of `db` matches its headwords: the state row is there (triggers
+ * remove it on any change of Dictionary), the three triggers still exist (recreating Dictionary
+ * drops them) and the index is not empty. Asked once per handle; any failure means no index.
+ */
+export function hasHeadwordIndex(db: DatabaseHandle): Promise<boolean> {
+  let ready = indexReady.get(db);
+  if (!ready) {
+    ready = db
+      .select(
+        'SELECT (SELECT count(*) FROM HeadwordCharState) = 1' +
+          " AND (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Dictionary'" +
+          " AND name IN ('HeadwordChar_stale_insert', 'HeadwordChar_stale_update', 'HeadwordChar_stale_delete')) = 3" +
+          ' AND EXISTS (SELECT 1 FROM HeadwordChar) AS ready',
+      )
+      .then(
+        (rows) => rows[0]?.ready === 1,
+        () => false,
+      );
+    indexReady.set(db, ready);
+  }
+  return ready;
+}
+
+/** The distinct literal characters of a LIKE pattern's text, ASCII letters folded as LIKE does. */
+function literalCharacters(text: string): string[] {
+  const chars = new Set<string>();
+  for (const c of text) {
+    if (!WILDCARDS.has(c)) chars.add(c >= 'A' && c <= 'Z' ? c.toLowerCase() : c);
+  }
+  return [...chars].slice(0, MAX_INDEXED);
+}
+
+/** Rows of Dictionary whose `character` contains one of the (one or two distinct) texts. */
+export function plainHeadwordRows(db: DatabaseHandle, texts: string[]): Promise<BridgeRow[]> {
+  const tests = texts.map(() => 'character LIKE ?').join(' OR ');
+  return db.select(
+    `SELECT character FROM Dictionary WHERE ${tests}`,
+    texts.map((t) => `%${t}%`),
+  );
+}
+
+/**
+ * The same rows through the completion index, or undefined when a text has no literal character
+ * (all wildcards): such a text may match any headword, and the index cannot narrow it.
+ */
+export function indexedHeadwordRows(
+  db: DatabaseHandle,
+  texts: string[],
+): Promise<BridgeRow[]> | undefined {
+  const perText = texts.map(literalCharacters);
+  if (perText.some((chars) => chars.length === 0)) return undefined;
+  // A row holding text t holds every literal character of t: intersect their rows per text,
+  // unite over the texts. The rows come back in rowid order, as a scan of Dictionary gives them.
+  const candidates = perText
+    .map(
+      (chars) =>
+        'SELECT row FROM (' +
+        chars.map(() => 'SELECT row FROM HeadwordChar WHERE char = ?').join(' INTERSECT ') +
+        ')',
+    )
+    .join(' UNION ');
+  const tests = texts.map(() => 'character LIKE ?').join(' OR ');
+  const values: BindValue[] = [...perText.flat(), ...texts.map((t) => `%${t}%`)];
+  return db.select(
+    `SELECT character FROM Dictionary WHERE rowid IN (${candidates}) AND (${tests})`,
+    values,
+  );
+}
+
+/** Rows whose headword contains one of the texts: through the index when the file has a valid one. */
+export async function headwordRows(db: DatabaseHandle, texts: string[]): Promise<BridgeRow[]> {
+  const distinct = [...new Set(texts)];
+  if (await hasHeadwordIndex(db)) {
+    const rows = indexedHeadwordRows(db, distinct);
+    if (rows) return rows;
+  }
+  return plainHeadwordRows(db, distinct);
+}
