@@ -11,6 +11,8 @@ import { createSearchBus, SearchBusContext } from './app/searchBus';
 openDictionary().then(
   () => {
     const searchBus = createSearchBus();
+    // index.html, built with this script, always holds #root.
+    // eslint-disable-next-line @typescript-eslint/no-non-null-assertion
     createRoot(document.getElementById('root')!).render(
       <StrictMode>
         <SearchBusContext value={searchBus}>

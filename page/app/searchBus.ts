@@ -1,4 +1,4 @@
-import { createContext, useContext } from 'react';
+import { createContext, useContext, useEffect, useEffectEvent } from 'react';
 
 type SearchListener = (text: string) => void;
 
@@ -34,5 +34,21 @@ export const SearchBusContext = createContext<SearchBus | null>(null);
 export function useSearchBus(): SearchBus {
   const bus = useContext(SearchBusContext);
   if (!bus) throw new Error('useSearchBus needs a SearchBusContext provider');
+  return bus;
+}
+
+/**
+ * Calls `listener` with every text published on the page's search bus while the component is
+ * mounted, and returns the bus. The subscription starts with the component's effects, in the
+ * order of its hooks, so an effect declared after this call already hears its own publications.
+ */
+export function useSearchListener(listener: SearchListener): SearchBus {
+  const bus = useSearchBus();
+  const onSearch = useEffectEvent(listener);
+  useEffect(() => {
+    const deliver = (text: string) => onSearch(text);
+    bus.on('search', deliver);
+    return () => bus.off('search', deliver);
+  }, [bus]);
   return bus;
 }

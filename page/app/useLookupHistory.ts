@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { findEntries } from '../data/dictionary';
 import type { Entry } from '../data/entry';
+import { useNewestRequest } from './useNewestRequest';
 
 /**
  * The detail view's look-ups: the shown entries and the words looked up during this visit.
@@ -12,29 +13,25 @@ import type { Entry } from '../data/entry';
 export function useLookupHistory() {
   const [entries, setEntries] = useState<Entry[]>([]);
   const history = useRef<string[]>([]);
-  const newest = useRef(0);
+  const newest = useNewestRequest();
 
-  const lookUp = useCallback((word: string) => {
-    const trimmed = word.trim();
-    if (!trimmed) return;
-    const request = ++newest.current;
-    findEntries(trimmed).then(
-      (found) => {
-        if (request === newest.current) setEntries(found);
-      },
-      () => {
-        // A failed look-up leaves the shown entries as they are.
-      },
-    );
-    const words = history.current;
-    if (words[words.length - 1] !== trimmed) words.push(trimmed);
-  }, []);
+  const lookUp = useCallback(
+    (word: string) => {
+      const trimmed = word.trim();
+      if (!trimmed) return;
+      newest.start(() => findEntries(trimmed), setEntries);
+      const words = history.current;
+      if (words[words.length - 1] !== trimmed) words.push(trimmed);
+    },
+    [newest],
+  );
 
   const back = useCallback((): string | undefined => {
     const words = history.current;
-    if (words.length < 2) return undefined;
-    words.pop();
-    const previous = words.pop()!;
+    const previous = words.at(-2);
+    if (previous === undefined) return undefined;
+    // lookUp records the previous word again.
+    words.length -= 2;
     lookUp(previous);
     return previous;
   }, [lookUp]);

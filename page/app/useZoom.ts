@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { useWindowKeyDown } from './useWindowKeyDown';
 
 // Page zoom in percent; nothing is kept across runs.
 const MIN_ZOOM = 50;
@@ -40,18 +41,14 @@ export function useZoom(): Zoom {
     }
   }, [percent]);
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
-      const change = { '=': STEP, '+': STEP, '-': -STEP, _: -STEP, '0': 0 }[event.key];
-      if (change === undefined) return;
-      // The web engine would otherwise zoom too, or not at all.
-      event.preventDefault();
-      setPercent((p) => (change === 0 ? NORMAL_ZOOM : clamp(p + change)));
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
+  useWindowKeyDown((event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+    const change = { '=': STEP, '+': STEP, '-': -STEP, _: -STEP, '0': 0 }[event.key];
+    if (change === undefined) return;
+    // The web engine would otherwise zoom too, or not at all.
+    event.preventDefault();
+    setPercent((p) => (change === 0 ? NORMAL_ZOOM : clamp(p + change)));
+  });
 
   return { percent, zoomIn, zoomOut, reset };
 }

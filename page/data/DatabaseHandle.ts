@@ -6,6 +6,11 @@ export type BindValue = null | boolean | number | string;
 /** One row of a "select": one member per result-column name. */
 export type BridgeRow = Record<string, JsonValue>;
 
+// Replies arrive as JSON, so an object's members are JSON values already.
+function isBridgeRow(value: unknown): value is BridgeRow {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
 /**
  * The page's client of the host's SQLite bridge, bound to one database path. The bridge knows
  * open databases by their path text, so the handle is nothing but that path. Every operation
@@ -31,8 +36,10 @@ export class DatabaseHandle {
       sql,
       values: [...values],
     });
-    if (!Array.isArray(rows)) throw new Error('the bridge answered a select without rows');
-    return rows as BridgeRow[];
+    if (!Array.isArray(rows) || !rows.every(isBridgeRow)) {
+      throw new Error('the bridge answered a select without rows');
+    }
+    return rows;
   }
 
   /**
@@ -41,7 +48,7 @@ export class DatabaseHandle {
    */
   execute(sql: string, values?: readonly (BindValue | readonly BindValue[])[]): Promise<unknown> {
     if (values === undefined) return invoke('plugin:sqlite|execute', { path: this.path, sql });
-    const bound = values.map((v) => (Array.isArray(v) ? [...v] : v) as JsonValue);
+    const bound = values.map((v): JsonValue => (v === null || typeof v !== 'object' ? v : [...v]));
     return invoke('plugin:sqlite|execute2', { path: this.path, sql, values: bound });
   }
 

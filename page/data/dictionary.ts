@@ -5,23 +5,21 @@ import type { JsonValue } from './channel';
 import { dictionary } from './dictionaryDb';
 import type { DefinitionMatch, Entry } from './entry';
 import { headwordRows } from './headwordSearch';
+import { readEntry } from './readEntry';
 
 // The bridge hands over whatever the column holds (a BLOB as its bytes); the page reads text,
 // and NULL as the empty text.
 function text(value: JsonValue | undefined): string {
   if (value === null || value === undefined) return '';
   if (typeof value === 'string') return value;
-  if (Array.isArray(value)) return new TextDecoder().decode(Uint8Array.from(value as number[]));
+  if (Array.isArray(value)) return new TextDecoder().decode(Uint8Array.from(value, Number));
   return String(value);
 }
 
+// A NULL document is an entry without any field.
 function parseEntry(character: string, json: JsonValue | undefined): Entry {
   if (json === null || json === undefined) return { character };
-  const document: unknown = JSON.parse(text(json));
-  if (typeof document !== 'object' || document === null || Array.isArray(document)) {
-    throw new Error(`the entry document of ${character} is not an object`);
-  }
-  return { ...(document as Partial<Entry>), character };
+  return readEntry(character, JSON.parse(text(json)));
 }
 
 /**

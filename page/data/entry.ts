@@ -1,18 +1,20 @@
-// The entry document stored in Dictionary.json, as the views read it. The documents are
-// untrusted JSON: every optional field may also be null, and views test optional values with
-// isPresent rather than by truthiness of their own.
+// The entry document stored in Dictionary.json, and the entry the views receive: the document
+// with `character` set from the row. Both the page and the dictionary builder use these types.
+// An optional key that is missing means the value is absent; the page's reader (readEntry.ts)
+// brings any stored document into this shape.
 
 export interface SubSense {
-  type?: string | null;
+  type?: string;
   explain: string;
-  examples?: string[] | null;
+  examples?: string[];
 }
 
 export interface Sense {
-  type?: string | null;
+  type?: string;
   explain: string;
-  examples?: string[] | null;
-  subcontent?: SubSense[] | null;
+  examples?: string[];
+  /** Finer senses; a sub-sense has none of its own. */
+  subcontent?: SubSense[];
 }
 
 /** Senses that share one number; groups are numbered from 1 within each block. */
@@ -21,26 +23,30 @@ export type SenseGroup = Sense[];
 export interface Header {
   character: string;
   pronunciation: string;
-  radical?: string | null;
-  strokes?: number | string | null;
-  struct?: string | null;
-  variant?: string | null;
+  radical?: string;
+  strokes?: number | string;
+  struct?: string;
+  variant?: string;
 }
 
-/** One reading of the headword. */
+/** One reading of the headword. The documents always carry both parts. */
 export interface Block {
-  header: Header;
-  content: SenseGroup[];
+  header?: Header;
+  content?: SenseGroup[];
 }
 
-export interface Entry {
+/** The JSON object stored in Dictionary.json. */
+export interface EntryDocument {
+  blocks?: Block[];
+  /** Words written with "～" standing for the headword. */
+  prefix?: string[];
+  related?: string[];
+  link?: string;
+}
+
+export interface Entry extends EntryDocument {
   /** The headword, always taken from the row. */
   character: string;
-  blocks?: Block[] | null;
-  /** Words written with "～" standing for the headword. */
-  prefix?: string[] | null;
-  related?: string[] | null;
-  link?: string | null;
 }
 
 /** One result of a reverse look-up: a headword and one of its definitions. */

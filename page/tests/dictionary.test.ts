@@ -57,13 +57,13 @@ describe('findEntries', () => {
     expect(one.prefix).toEqual(['～心', '～～如故', '～下']);
     expect(one.link).toBe('～心');
     expect(one.blocks?.[0].header).toMatchObject({ radical: '一', strokes: 1, variant: '弌 壹' });
-    expect(one.blocks?.[0].content[0][0].subcontent).toHaveLength(2);
+    expect(one.blocks?.[0].content?.[0][0].subcontent).toHaveLength(2);
   });
 
   it('gives several rows of one headword as separate entries, in database order', async () => {
     const entries = await findEntries('行');
     expect(entries.map((e) => e.character)).toEqual(['行', '行']);
-    expect(entries.map((e) => e.blocks?.map((b) => b.header.pronunciation))).toEqual([
+    expect(entries.map((e) => e.blocks?.map((b) => b.header?.pronunciation))).toEqual([
       ['xíng', 'háng', 'xìng'],
       ['yǎn'],
     ]);

@@ -4,7 +4,8 @@ import List from '@mui/material/List';
 import ListItemButton from '@mui/material/ListItemButton';
 import ListItemText from '@mui/material/ListItemText';
 import Stack from '@mui/material/Stack';
-import { useRef, useState } from 'react';
+import { useState } from 'react';
+import { useNewestRequest } from '../app/useNewestRequest';
 import { findEntries } from '../data/dictionary';
 import type { DefinitionMatch, Entry } from '../data/entry';
 import type { Run } from '../data/definitionSearch';
@@ -45,7 +46,7 @@ export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
   const [shownRows, setShownRows] = useState(datas);
   const [showDrawer, setShowDrawer] = useState(false);
   const [details, setDetails] = useState<Entry[]>([]);
-  const newest = useRef(0);
+  const newest = useNewestRequest();
 
   if (shownRows !== datas) {
     setShownRows(datas);
@@ -58,15 +59,12 @@ export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
   );
 
   const openEntries = (character: string) => {
-    const request = ++newest.current;
-    findEntries(character).then(
+    newest.start(
+      () => findEntries(character),
       (found) => {
-        if (request !== newest.current || found.length === 0) return;
+        if (found.length === 0) return;
         setDetails(found);
         setShowDrawer(true);
-      },
-      () => {
-        // A failed look-up leaves the drawer as it is.
       },
     );
   };

@@ -2,12 +2,13 @@ import ArrowBackIcon from '@mui/icons-material/ArrowBack';
 import Box from '@mui/material/Box';
 import Container from '@mui/material/Container';
 import IconButton from '@mui/material/IconButton';
-import { useEffect, useEffectEvent, useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import { EntryList } from './EntryList';
 import { SearchBox } from './SearchBox';
-import { useSearchBus } from '../app/searchBus';
+import { useSearchListener } from '../app/searchBus';
 import { TopBar, type BarLink } from './TopBar';
 import { useLookupHistory } from '../app/useLookupHistory';
+import { useWindowKeyDown } from '../app/useWindowKeyDown';
 
 const NAV_BUTTONS: ReadonlyArray<BarLink> = [
   ['首頁', '/home'],
@@ -22,35 +23,28 @@ const NAV_BUTTONS: ReadonlyArray<BarLink> = [
  * and are looked up in place without changing the address.
  */
 export function DetailPage({ query }: { query?: string }) {
-  const bus = useSearchBus();
   const { entries, lookUp, back } = useLookupHistory();
+  const bus = useSearchListener(lookUp);
   const firstQuery = useRef(query);
 
   useEffect(() => {
-    bus.on('search', lookUp);
     const word = (firstQuery.current ?? '').trim();
     lookUp(word);
     bus.emit('search', word);
-    return () => bus.off('search', lookUp);
   }, [bus, lookUp]);
 
   const goBack = () => {
     const previous = back();
     if (previous !== undefined) bus.emit('search', previous);
   };
-  const onAltLeft = useEffectEvent(goBack);
 
-  useEffect(() => {
-    // Alt+Left walks back like the back button, as it does in a browser.
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== 'ArrowLeft' || !event.altKey) return;
-      if (event.ctrlKey || event.shiftKey || event.metaKey) return;
-      event.preventDefault();
-      onAltLeft();
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
+  // Alt+Left walks back like the back button, as it does in a browser.
+  useWindowKeyDown((event) => {
+    if (event.key !== 'ArrowLeft' || !event.altKey) return;
+    if (event.ctrlKey || event.shiftKey || event.metaKey) return;
+    event.preventDefault();
+    goBack();
+  });
 
   return (
     <Box sx={{ flexGrow: 1 }}>

@@ -3,8 +3,7 @@ import CardHeader from '@mui/material/CardHeader';
 import Divider from '@mui/material/Divider';
 import List from '@mui/material/List';
 import { Fragment } from 'react';
-import { isPresent, type Block, type Header } from '../data/entry';
-import { listOf, plainText } from '../data/readEntry';
+import type { Block, Header } from '../data/entry';
 import { SenseGroup } from './SenseGroup';
 
 const HEADER_FIELDS: ReadonlyArray<[keyof Header, string]> = [
@@ -17,10 +16,10 @@ const HEADER_FIELDS: ReadonlyArray<[keyof Header, string]> = [
 function HeaderFacts({ header }: { header: Header }) {
   return (
     <>
-      {HEADER_FIELDS.filter(([field]) => isPresent(header[field])).map(([field, label]) => (
+      {HEADER_FIELDS.filter(([field]) => header[field] !== undefined).map(([field, label]) => (
         <span key={field} style={{ paddingRight: 15 }}>
           <b>{label}</b>
-          {plainText(header[field])}
+          {header[field]}
         </span>
       ))}
     </>
@@ -29,19 +28,17 @@ function HeaderFacts({ header }: { header: Header }) {
 
 /** One reading of a headword: its heading, then its numbered sense groups. */
 export function EntryBlock({ block }: { block: Block }) {
-  // The documents always carry both parts; a block missing one shows the other alone.
-  const header = block.header as Header | null | undefined;
-  const groups = listOf(block.content);
+  const { header, content: groups } = block;
   return (
     <>
-      {header && typeof header === 'object' && (
+      {header && (
         <CardHeader
-          avatar={<h1>{plainText(header.character)}</h1>}
-          title={plainText(header.pronunciation)}
+          avatar={<h1>{header.character}</h1>}
+          title={header.pronunciation}
           subheader={<HeaderFacts header={header} />}
         />
       )}
-      {Array.isArray(block.content) && (
+      {groups && (
         <CardContent>
           <List>
             {groups.map((group, i) => (

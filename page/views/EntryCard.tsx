@@ -1,9 +1,8 @@
 import CardContent from '@mui/material/CardContent';
 import CardHeader from '@mui/material/CardHeader';
 import Chip from '@mui/material/Chip';
-import { isPresent, type Entry } from '../data/entry';
+import type { Entry } from '../data/entry';
 import { EntryBlock } from './EntryBlock';
-import { listOf, plainText } from '../data/readEntry';
 import { lookupFromEntry } from '../app/lookupFromEntry';
 import { useSearchBus } from '../app/searchBus';
 
@@ -40,28 +39,24 @@ function ChipRow({ label, color, words, onPick }: ChipRowProps) {
 export function EntryCard({ entry }: { entry: Entry }) {
   const bus = useSearchBus();
   const pick = (word: string) => lookupFromEntry(word, entry.character, bus);
-  const words = (list: Entry['prefix']) => listOf(list).map(plainText);
+  const { blocks, prefix, related, link } = entry;
   return (
     <>
-      {!isPresent(entry.blocks) && <CardHeader avatar={<h1>{entry.character}</h1>} />}
-      {listOf(entry.blocks).map((block, i) => (
+      {!blocks && <CardHeader avatar={<h1>{entry.character}</h1>} />}
+      {blocks?.map((block, i) => (
         <EntryBlock key={i} block={block} />
       ))}
-      {isPresent(entry.prefix) && (
-        <ChipRow label="词头" color="info" words={words(entry.prefix)} onPick={pick} />
-      )}
-      {isPresent(entry.related) && (
-        <ChipRow label="相关词" color="secondary" words={words(entry.related)} onPick={pick} />
-      )}
-      {isPresent(entry.link) && (
+      {prefix && <ChipRow label="词头" color="info" words={prefix} onPick={pick} />}
+      {related && <ChipRow label="相关词" color="secondary" words={related} onPick={pick} />}
+      {link !== undefined && (
         <CardContent>
           {'见 `'}
           <Chip
             size="small"
             variant="outlined"
             color="success"
-            label={plainText(entry.link)}
-            onClick={() => pick(plainText(entry.link))}
+            label={link}
+            onClick={() => pick(link)}
           />
           {'`'}
         </CardContent>

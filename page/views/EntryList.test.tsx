@@ -1,9 +1,12 @@
-import { fireEvent, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { createTheme } from '@mui/material/styles';
 import { describe, expect, it } from 'vitest';
 import type { Block, Entry } from '../data/entry';
-import { EntryList } from './EntryList';
+import { readEntry } from '../data/readEntry';
 import { expandTilde } from '../app/lookupFromEntry';
 import { renderView } from '../tests/support/viewTesting';
+import { EntryList } from './EntryList';
+import { NotFoundCard } from './NotFoundCard';
 
 const block = (
   character: string,
@@ -19,71 +22,113 @@ function renderEntries(entries: Entry[]) {
   const view = renderView(<EntryList entries={entries} />);
   const published: string[] = [];
   view.bus.on('search', (text) => published.push(text));
-  return { ...view, published };
+  // The first element is what EntryList drew; the address display follows it.
+  const shown = () => view.container.firstElementChild?.textContent;
+  return { ...view, published, shown };
 }
 
 const headings = () => screen.queryAllByRole('heading', { level: 1 }).map((h) => h.textContent);
-const chipLabels = () =>
-  [...document.querySelectorAll('.MuiChip-root')].map((chip) => chip.textContent);
+const buttons = () => screen.queryAllByRole('button').map((b) => b.textContent);
+const style = (element: Element) => getComputedStyle(element);
+
+// The smallest element that holds both.
+function commonAncestor(a: HTMLElement, b: HTMLElement): HTMLElement | null {
+  let at: HTMLElement | null = a;
+  while (at && !at.contains(b)) at = at.parentElement;
+  return at;
+}
+
+const INFO = 'rgb(2, 136, 209)';
+const SECONDARY = 'rgb(156, 39, 176)';
+const SUCCESS = 'rgb(46, 125, 50)';
 
 describe('EntryList', () => {
-  it('shows only the not-found card for an empty list', () => {
+  it('shows exactly the not-found card for an empty list', () => {
+    const alone = render(<NotFoundCard />).container.innerHTML;
     const { container } = renderEntries([]);
-    expect(screen.getByRole('heading', { name: '404' })).toBeInTheDocument();
-    expect(container.querySelectorAll('.MuiStack-root')).toHaveLength(0);
-    expect(container.querySelectorAll('.MuiCard-root')).toHaveLength(1); // the 404 card itself
+    expect(container.firstElementChild?.outerHTML).toBe(alone);
   });
 
   it('puts every entry into one raised card, in order', () => {
-    const { container } = renderEntries([
+    renderEntries([
       { character: '一', blocks: [block('一', 'yī', [])] },
       { character: '壹', blocks: [block('壹', 'yī', [])] },
     ]);
-    const cards = container.querySelectorAll('.MuiCard-root');
-    expect(cards).toHaveLength(1);
-    expect(cards[0]).toHaveClass('MuiPaper-elevation8');
     expect(headings()).toEqual(['一', '壹']);
+    const [first, second] = screen.getAllByRole('heading', { level: 1 });
+    const card = commonAncestor(first, second)!;
+    expect(style(card).getPropertyValue('--Paper-shadow')).toBe(createTheme().shadows[8]);
   });
 });
 
-describe('EntryCard sections follow the presence rule', () => {
-  it.each<[string, Omit<Entry, 'character'>, string[], string[]]>([
-    ['no blocks: the headword alone', {}, ['字'], []],
-    ['null blocks, as missing', { blocks: null }, ['字'], []],
-    ['an empty blocks list: no heading at all', { blocks: [] }, [], []],
-    ['an empty prefix list: the label alone', { prefix: [] }, ['字'], ['词头']],
+describe('EntryCard sections follow the presence rule of the stored document', () => {
+  it.each<[string, object, string[], string[], string]>([
+    ['no blocks: the headword alone', {}, ['字'], [], '字'],
+    ['null blocks, as missing', { blocks: null }, ['字'], [], '字'],
+    ['an empty blocks list: no heading at all', { blocks: [] }, [], [], ''],
+    ['an empty prefix list: the label alone', { prefix: [] }, ['字'], [], '字词头'],
     [
       'prefix, related and link in this order',
       { link: '～子', related: ['文'], prefix: ['～母'] },
       ['字'],
-      ['词头', '～母', '相关词', '文', '～子'],
+      ['～母', '文', '～子'],
+      '字词头～母相关词文见 `～子`',
     ],
-    ['an empty link: no link row', { link: '' }, ['字'], []],
-    ['false and 0 count as absent', { prefix: false as never, link: 0 as never }, ['字'], []],
-  ])('%s', (_name, document, wantHeadings, wantChips) => {
-    renderEntries([{ character: '字', ...document }]);
+    ['an empty link: no link row', { link: '' }, ['字'], [], '字'],
+    ['false and 0 count as absent', { prefix: false, link: 0 }, ['字'], [], '字'],
+    [
+      'values of the wrong kind are read as their kind',
+      { blocks: [null, 7], prefix: '～母', related: [3, {}], link: 5 },
+      [],
+      ['3', '', '5'],
+      '词头相关词3见 `5`',
+    ],
+    [
+      'a sense that is not an object, as an empty one',
+      {
+        blocks: [
+          { header: { character: '字', pronunciation: 'zì' }, content: [[null, { explain: 7 }]] },
+        ],
+      },
+      ['字'],
+      [],
+      '字zì17',
+    ],
+  ])('%s', (_name, document, wantHeadings, wantWords, wantText) => {
+    const { shown } = renderEntries([readEntry('字', document)]);
     expect(headings()).toEqual(wantHeadings);
-    expect(chipLabels()).toEqual(wantChips);
-    expect(screen.queryByText(/见/) !== null).toBe(wantChips.includes('～子'));
+    expect(buttons()).toEqual(wantWords);
+    expect(shown()).toBe(wantText);
   });
 
   it('writes the link row as 见 `chip`', () => {
-    const { container } = renderEntries([{ character: '字', link: '～子' }]);
-    const row = [...container.querySelectorAll('.MuiCardContent-root')].at(-1)!;
-    expect(row.textContent).toBe('见 `～子`');
+    renderEntries([{ character: '字', link: '～子' }]);
+    const chip = screen.getByRole('button', { name: '～子' });
+    expect(chip.parentElement?.textContent).toBe('见 `～子`');
   });
 
-  it('gives the label chips no click action and the word chips one', () => {
-    renderEntries([{ character: '字', prefix: ['～母'], related: ['文'] }]);
-    for (const label of ['词头', '相关词']) {
-      expect(screen.getByText(label).closest('.MuiChip-root')).not.toHaveClass('MuiChip-clickable');
+  it('gives the label chips no click action and the word chips one, in their colours', () => {
+    renderEntries([{ character: '字', prefix: ['～母'], related: ['文'], link: '～' }]);
+    for (const [label, colour] of [
+      ['词头', INFO],
+      ['相关词', SECONDARY],
+    ]) {
+      expect(screen.queryByRole('button', { name: label })).toBeNull();
+      // A filled chip: the colour is its background.
+      expect(style(screen.getByText(label).parentElement!).backgroundColor).toBe(colour);
     }
     for (const [word, colour] of [
-      ['～母', 'Info'],
-      ['文', 'Secondary'],
+      ['～母', INFO],
+      ['文', SECONDARY],
+      ['～', SUCCESS],
     ]) {
-      const chip = screen.getByRole('button', { name: word });
-      expect(chip).toHaveClass('MuiChip-outlined', `MuiChip-color${colour}`, 'MuiChip-sizeSmall');
+      // An outlined small chip: the colour is its text, the background stays clear.
+      const chip = style(screen.getByRole('button', { name: word }));
+      expect([chip.color, chip.backgroundColor, chip.height]).toEqual([
+        colour,
+        'rgba(0, 0, 0, 0)',
+        '24px',
+      ]);
     }
   });
 });
@@ -91,29 +136,25 @@ describe('EntryCard sections follow the presence rule', () => {
 describe('EntryBlock', () => {
   it('shows pronunciation and the present header fields, in order, with bold labels', () => {
     renderEntries([
-      {
-        character: '行',
+      readEntry('行', {
         blocks: [
           block('行', 'xíng', [], { variant: '衜', strokes: 6, radical: '行', struct: '左右结构' }),
           block('行', 'xìng', [], { strokes: 0, radical: '' }),
         ],
-      },
+      }),
     ]);
-    const subheaders = document.querySelectorAll('.MuiCardHeader-subheader');
-    expect(subheaders[0].textContent).toBe('部首:行笔画:6结构:左右结构异体字:衜');
-    expect([...subheaders[0].querySelectorAll('b')].map((b) => b.textContent)).toEqual([
-      '部首:',
-      '笔画:',
-      '结构:',
-      '异体字:',
-    ]);
-    expect(subheaders[1].textContent).toBe('');
-    expect(screen.getByText('xíng')).toBeInTheDocument();
+    // The sub-header follows the title, the pronunciation.
+    const facts = (title: string) => screen.getByText(title).nextElementSibling!;
+    expect(facts('xíng').textContent).toBe('部首:行笔画:6结构:左右结构异体字:衜');
+    for (const label of ['部首:', '笔画:', '结构:', '异体字:']) {
+      expect(within(facts('xíng') as HTMLElement).getByText(label).tagName).toBe('B');
+    }
+    expect(facts('xìng').textContent).toBe('');
   });
 
   it('numbers groups from 1 in every block, with an inset divider between groups', () => {
     const group = (text: string) => [{ explain: text }];
-    const { container } = renderEntries([
+    renderEntries([
       {
         character: '行',
         blocks: [
@@ -122,15 +163,18 @@ describe('EntryBlock', () => {
         ],
       },
     ]);
-    const avatars = [...container.querySelectorAll('.MuiAvatar-root')].map((a) => a.textContent);
-    expect(avatars).toEqual(['1', '2', '3', '1']);
-    const lists = container.querySelectorAll('.MuiCardContent-root > .MuiList-root');
-    expect(lists[0].querySelectorAll(':scope > .MuiDivider-inset')).toHaveLength(2);
-    expect(lists[1].querySelectorAll(':scope > .MuiDivider-inset')).toHaveLength(0);
+    expect(screen.getAllByText(/^\d+$/).map((a) => a.textContent)).toEqual(['1', '2', '3', '1']);
+    const dividers = screen.getAllByRole('separator');
+    expect(dividers).toHaveLength(2);
+    const firstBlock = screen.getByText('甲').closest('ul')?.parentElement?.closest('ul');
+    for (const divider of dividers) {
+      expect(divider.parentElement).toBe(firstBlock);
+      expect(style(divider).marginLeft).toBe('72px'); // past the number column
+    }
   });
 
   it('shows senses and sub-senses with their bold rules, examples and plain text', () => {
-    const { container } = renderEntries([
+    renderEntries([
       {
         character: '一',
         blocks: [
@@ -151,22 +195,24 @@ describe('EntryBlock', () => {
         ],
       },
     ]);
-    const senses = container.querySelectorAll('.MuiListItemText-root .MuiListItemText-root');
-    const [first, second] = [...senses].filter((s) => s.querySelector('.MuiListItemText-primary'));
-    const primary = first.querySelector('.MuiListItemText-primary')!;
+    const label = screen.getByText('[說文]');
+    expect(label.tagName).toBe('B');
+    expect(label.textContent).toBe('[說文] ');
+    const primary = label.parentElement!;
     expect(primary.textContent).toBe('[說文] <b>數</b>名。');
-    expect(primary.querySelector('b')!.textContent).toBe('[說文] ');
     expect(primary.querySelectorAll('b')).toHaveLength(1); // the markup stayed text
-    const secondary = within(first.querySelector('.MuiListItemText-secondary') as HTMLElement);
+    const secondary = within(primary.nextElementSibling as HTMLElement);
     expect(secondary.getByText('例一')).toBeInTheDocument();
     expect(secondary.getByText('例二')).toBeInTheDocument();
-    const bold = [...first.querySelectorAll('.MuiListItemText-secondary b')].map(
-      (b) => b.textContent,
-    );
-    expect(bold).toEqual(['[引] 同一。', ' 專一。']);
     expect(secondary.getByText('子例')).toBeInTheDocument();
-    expect(second.querySelector('.MuiListItemText-primary')!.textContent).toBe('無類。');
-    expect(second.querySelector('b')).toBeNull();
+    const subLabels = [secondary.getByText('[引] 同一。'), secondary.getByText('專一。')];
+    expect(subLabels.map((b) => [b.tagName, b.textContent])).toEqual([
+      ['B', '[引] 同一。'],
+      ['B', ' 專一。'],
+    ]);
+    const plain = screen.getByText('無類。');
+    expect(plain.textContent).toBe('無類。');
+    expect(plain.querySelector('b')).toBeNull();
   });
 });
 

@@ -58,8 +58,14 @@ const rows = (count: number): ResultRow[] =>
     runs: [{ text: `第${i + 1}義`, marked: false }],
   }));
 const drawerPanel = () => screen.queryByRole('dialog');
+// The result rows are the buttons of the page's first list; each shows its headword above its
+// definition.
+const resultRows = () => {
+  const [list] = screen.queryAllByRole('list');
+  return list ? within(list).queryAllByRole('button') : [];
+};
 const shownHeadwords = () =>
-  [...document.querySelectorAll('.MuiListItemText-primary')].map((el) => el.textContent);
+  resultRows().map((row) => row.firstElementChild?.firstElementChild?.textContent);
 
 describe('DefinitionResults paging', () => {
   it('shows ten rows and no page control for ten rows', () => {
@@ -124,10 +130,11 @@ describe('ReverseLookupPage', () => {
     const { search } = renderPage();
     await search('<b>');
     await waitFor(() => expect(shownHeadwords()).toEqual(['標記']));
-    const definition = document.querySelector('.MuiListItemText-secondary')!;
+    const mark = screen.getByText('<b>');
+    expect(mark.getAttribute('style')).toBe('background: yellow;');
+    const definition = mark.parentElement!;
     expect(definition.textContent).toBe('<b>粗</b>體不是標記。');
     expect(definition.querySelector('b')).toBeNull();
-    expect(definition.querySelector('span[style*="yellow"]')!.textContent).toBe('<b>');
   });
 
   it('pages a long result and returns to page 1 for every new search', async () => {
@@ -189,7 +196,7 @@ describe('ReverseLookupPage', () => {
     await user.click(document.querySelector('[role="presentation"] > [aria-hidden]')!);
     await waitFor(() => expect(drawerPanel()).toBeNull());
     expect(document.body.style.overflow).toBe('');
-    expect(row.closest('.MuiListItemButton-root')).toHaveFocus();
+    expect(row.closest('[role="button"]')).toHaveFocus();
   });
 
   it('keeps Tab inside the open drawer', async () => {

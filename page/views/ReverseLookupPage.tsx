@@ -1,13 +1,14 @@
 import Box from '@mui/material/Box';
 import Container from '@mui/material/Container';
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { useNavigate } from '../app/router';
 import { searchDefinitions } from '../data/dictionary';
 import { buildTermSet, highlightRuns } from '../data/definitionSearch';
 import { DefinitionResults, type ResultRow } from './DefinitionResults';
 import { NotFoundCard } from './NotFoundCard';
 import { detailAddress } from '../app/routes';
-import { useSearchBus } from '../app/searchBus';
+import { useSearchListener } from '../app/searchBus';
+import { useNewestRequest } from '../app/useNewestRequest';
 import { StandardField } from './StandardField';
 import { TopBar, type BarLink } from './TopBar';
 
@@ -32,30 +33,20 @@ const NAV_BUTTONS: ReadonlyArray<BarLink> = [
  */
 export function ReverseLookupPage() {
   const navigate = useNavigate();
-  const bus = useSearchBus();
   const input = useRef('');
   const [datas, setDatas] = useState<ResultRow[]>(EXPLANATION);
-  const newest = useRef(0);
+  const newest = useNewestRequest();
 
-  useEffect(() => {
-    // Nothing on this view looks words up: a chip clicked in the drawer opens its detail view.
-    const openDetail = (text: string) => navigate(detailAddress(text.trim()));
-    bus.on('search', openDetail);
-    return () => bus.off('search', openDetail);
-  }, [bus, navigate]);
+  // Nothing on this view looks words up: a chip clicked in the drawer opens its detail view.
+  useSearchListener((text) => navigate(detailAddress(text.trim())));
 
   const search = () => {
     input.current = input.current.trim();
     const terms = buildTermSet(input.current);
-    const request = ++newest.current;
-    searchDefinitions(terms).then(
-      (matches) => {
-        if (request !== newest.current) return;
-        setDatas(matches.map((match) => ({ ...match, runs: highlightRuns(match.explain, terms) })));
-      },
-      () => {
-        // A failed search keeps the rows shown before.
-      },
+    newest.start(
+      () => searchDefinitions(terms),
+      (matches) =>
+        setDatas(matches.map((match) => ({ ...match, runs: highlightRuns(match.explain, terms) }))),
     );
   };
 

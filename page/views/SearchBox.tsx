@@ -2,7 +2,6 @@ import Box from '@mui/material/Box';
 import Paper from '@mui/material/Paper';
 import Popper from '@mui/material/Popper';
 import {
-  useEffect,
   useId,
   useRef,
   useState,
@@ -12,7 +11,8 @@ import {
 } from 'react';
 import { suggestHeadwords } from '../data/dictionary';
 import { ProposalList, type ProposalListHandle } from './ProposalList';
-import { useSearchBus } from '../app/searchBus';
+import { useSearchListener } from '../app/searchBus';
+import { useNewestRequest } from '../app/useNewestRequest';
 import { StandardField } from './StandardField';
 
 /**
@@ -22,7 +22,6 @@ import { StandardField } from './StandardField';
 const PAGE_ROWS = 5;
 
 export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
-  const bus = useSearchBus();
   const listId = useId();
   const labelId = useId();
   const [field, setField] = useState<HTMLDivElement | null>(null);
@@ -32,37 +31,29 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
   const [highlighted, setHighlighted] = useState(-1);
   // While an input method composes, the text is not what the user means yet.
   const lock = useRef(false);
-  // Number of the newest completion request; an answer to an older one has been overtaken.
-  const newest = useRef(0);
+  const completion = useNewestRequest();
   const listRef = useRef<ProposalListHandle>(null);
 
   const shown = open && options.length > 0;
 
-  useEffect(() => {
-    const show = (text: string) => {
-      const trimmed = text.trim();
-      setValue((current) => (current === trimmed ? current : trimmed));
-    };
-    bus.on('search', show);
-    return () => bus.off('search', show);
-  }, [bus]);
+  useSearchListener((text) => {
+    const trimmed = text.trim();
+    setValue((current) => (current === trimmed ? current : trimmed));
+  });
 
   const complete = (text: string) => {
-    const request = ++newest.current;
     const trimmed = text.trim();
     if (!trimmed) {
+      completion.drop();
       setOptions([]);
       setHighlighted(-1);
       return;
     }
-    suggestHeadwords(trimmed).then(
+    completion.start(
+      () => suggestHeadwords(trimmed),
       (words) => {
-        if (request !== newest.current) return;
         setOptions(words);
         setHighlighted(-1);
-      },
-      () => {
-        // A failed completion keeps the proposals shown before.
       },
     );
   };
@@ -74,7 +65,7 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
   };
 
   const pick = (word: string) => {
-    newest.current++;
+    completion.drop();
     setValue(word);
     setOptions([]);
     setOpen(false);

@@ -4,7 +4,6 @@ import ListItem from '@mui/material/ListItem';
 import ListItemAvatar from '@mui/material/ListItemAvatar';
 import ListItemText from '@mui/material/ListItemText';
 import type { SenseGroup as Group } from '../data/entry';
-import { listOf } from '../data/readEntry';
 import { SenseItem } from './SenseItem';
 
 /** One numbered group of senses; `index` is its place in the block, counted from 0. */
@@ -17,7 +16,7 @@ export function SenseGroup({ index, senses }: { index: number; senses: Group }) 
       <ListItemText
         primary={
           <List disablePadding>
-            {listOf(senses).map((sense, i) => (
+            {senses.map((sense, i) => (
               <SenseItem key={i} sense={sense} />
             ))}
           </List>

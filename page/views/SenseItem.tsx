@@ -2,15 +2,14 @@ import Box from '@mui/material/Box';
 import List from '@mui/material/List';
 import ListItem from '@mui/material/ListItem';
 import ListItemText from '@mui/material/ListItemText';
-import { isPresent, type Sense, type SubSense } from '../data/entry';
-import { listOf, plainText } from '../data/readEntry';
+import type { Sense, SubSense } from '../data/entry';
 
 function Examples({ examples }: { examples: Sense['examples'] }) {
   return (
     <List disablePadding sx={{ display: 'block' }}>
-      {listOf(examples).map((example, i) => (
+      {examples?.map((example, i) => (
         <ListItem key={i} sx={{ py: 0.25 }}>
-          {plainText(example)}
+          {example}
         </ListItem>
       ))}
     </List>
@@ -18,11 +17,11 @@ function Examples({ examples }: { examples: Sense['examples'] }) {
 }
 
 function SubSenseItem({ sub }: { sub: SubSense }) {
-  const label = isPresent(sub.type) ? `[${plainText(sub.type)}]` : '';
+  const label = sub.type !== undefined ? `[${sub.type}]` : '';
   return (
     <ListItem sx={{ py: 0.25, alignItems: 'flex-start' }}>
       <Box sx={{ display: 'block', minWidth: '20%' }}>
-        <b>{`${label} ${plainText(sub.explain)}`}</b>
+        <b>{`${label} ${sub.explain}`}</b>
       </Box>
       <Examples examples={sub.examples} />
     </ListItem>
@@ -36,15 +35,15 @@ export function SenseItem({ sense }: { sense: Sense }) {
       <ListItemText
         primary={
           <>
-            {isPresent(sense.type) && <b>{`[${plainText(sense.type)}] `}</b>}
-            {plainText(sense.explain)}
+            {sense.type !== undefined && <b>{`[${sense.type}] `}</b>}
+            {sense.explain}
           </>
         }
         secondary={
           <>
             <Examples examples={sense.examples} />
             <List disablePadding sx={{ display: 'block' }}>
-              {listOf(sense.subcontent).map((sub, i) => (
+              {sense.subcontent?.map((sub, i) => (
                 <SubSenseItem key={i} sub={sub} />
               ))}
             </List>

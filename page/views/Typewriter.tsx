@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
 
 // One step of the animation queue. "removeAll" expands, when it runs, into a switch to the
-// erasing pace, one "removeChar" per shown character and a switch back.
+// erasing pace, one "removeChar" per shown character and a switch back. "cursor" shows the
+// cursor, which is always "|" and always shown, so it only takes its turn.
 type Step =
   | { kind: 'type'; char: string }
   | { kind: 'pause' }
@@ -35,9 +36,8 @@ function drawDelay([low, high]: [number, number]): number {
  * on display frames once a delay drawn anew on each frame has passed since the previous step:
  * 120-160 ms, or 40-80 ms while erasing.
  */
-export function useTypewriter(lines: readonly string[]): { text: string; cursor: string } {
+export function useTypewriter(lines: readonly string[]): string {
   const [text, setText] = useState('');
-  const [cursor, setCursor] = useState(CURSOR);
 
   useEffect(() => {
     let queue = sequence(lines);
@@ -73,8 +73,6 @@ export function useTypewriter(lines: readonly string[]): { text: string; cursor:
           holdUntil = now + PAUSE_MS;
           return;
         case 'cursor':
-          setCursor(CURSOR);
-          return;
         case 'pace':
           return;
       }
@@ -84,7 +82,7 @@ export function useTypewriter(lines: readonly string[]): { text: string; cursor:
     return () => cancelAnimationFrame(frame);
   }, [lines]);
 
-  return { text, cursor };
+  return text;
 }
 
 const CURSOR_RULE =
@@ -99,7 +97,7 @@ export function Typewriter({
   lines: readonly string[];
   wrapperClassName: string;
 }) {
-  const { text, cursor } = useTypewriter(lines);
+  const text = useTypewriter(lines);
   return (
     <div className="Typewriter">
       {/* React hoists this into the head once, however often the line is mounted. */}
@@ -107,7 +105,7 @@ export function Typewriter({
         {CURSOR_RULE}
       </style>
       <span className={wrapperClassName}>{text}</span>
-      <span className="Typewriter__cursor">{cursor}</span>
+      <span className="Typewriter__cursor">{CURSOR}</span>
     </div>
   );
 }
