@@ -14,6 +14,7 @@ apt_packages=(
   libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   chromium fonts-noto-cjk unicode-data bzip2 python3
   binutils-mingw-w64-x86-64 libxtst-dev dbus-daemon
+  clang-format clang-tidy
 )
 
 install_system_packages() {
@@ -64,13 +65,11 @@ build_native() {
 
 build_dictionary() {
   local sources="$root/../shared/data"
-  if [ -x tools/dict/build.sh ]; then
-    step "building the dictionary build/dict.db"
-    if [ -d "$sources" ]; then
-      tools/dict/build.sh build/dict.db "$sources"
-    else
-      tools/dict/build.sh build/dict.db
-    fi
+  step "building the dictionary build/dict.db"
+  if [ -d "$sources" ]; then
+    tools/dict/build.sh build/dict.db "$sources"
+  else
+    tools/dict/build.sh build/dict.db
   fi
 }
 
