@@ -18,6 +18,7 @@ apt_packages=(
   # its text stack (tools/fonts/coverage.py).
   python3-fonttools python3-brotli python3-pil python3-numpy fontconfig
   fonts-lxgw-wenkai fonts-hanazono fonts-babelstone-han
+  clang-format clang-tidy
 )
 
 install_system_packages() {
@@ -68,13 +69,11 @@ build_native() {
 
 build_dictionary() {
   local sources="$root/../shared/data"
-  if [ -x tools/dict/build.sh ]; then
-    step "building the dictionary build/dict.db"
-    if [ -d "$sources" ]; then
-      tools/dict/build.sh build/dict.db "$sources"
-    else
-      tools/dict/build.sh build/dict.db
-    fi
+  step "building the dictionary build/dict.db"
+  if [ -d "$sources" ]; then
+    tools/dict/build.sh build/dict.db "$sources"
+  else
+    tools/dict/build.sh build/dict.db
   fi
 }
 

@@ -217,5 +217,39 @@ TEST_F(Router, CommandsAfterShutdownAreRefused) {
   EXPECT_EQ(call(wire("greet", {{"name", "x"}}))["ok"], true);
 }
 
+// The router routes by its tables alone, and whatever a command or a plugin throws comes back
+// as an error reply on the call's error identifier, nlohmann's exception prefix left out.
+TEST(RouterTables, ThrowingHandlersAnswerInternalErrorsOnTheErrorId) {
+  const CommandRouter router(
+      {.commands = {{"boom", [](Call&) { throw std::runtime_error("broke"); }},
+                    {"typed", [](Call& call) { call.message().at("n").get<std::string>(); }}},
+       .plugins = {{"p", [](std::string_view command, std::shared_ptr<Call> call) {
+                      if (command == "echo") return call->resolve("\"echo\"");
+                      throw 7;
+                    }}}});
+  struct Case {
+    const char* wire;
+    const char* reply;
+  };
+  for (
+      const auto& [wire, reply] : {
+          Case{R"({"cmd":"boom","callback":1,"error":2})",
+               R"({"id":2,"ok":false,"payload":"internal error: broke"})"},
+          Case{
+              R"({"cmd":"typed","callback":1,"error":2,"n":1})",
+              R"({"id":2,"ok":false,"payload":"internal error: type must be string, but is number"})"},
+          Case{R"({"cmd":"plugin:p|echo","callback":1,"error":2})",
+               R"({"id":1,"ok":true,"payload":"echo"})"},
+          Case{R"({"cmd":"plugin:p|other","callback":1,"error":2})",
+               R"({"id":2,"ok":false,"payload":"internal error"})"},
+          Case{R"({"cmd":"plugin:sqlite|open","callback":1,"error":2})",
+               R"({"id":2,"ok":false,"payload":"plugin sqlite not found"})"},
+      }) {
+    std::vector<std::string> replies;
+    router.dispatch(wire, [&](std::string text) { replies.push_back(std::move(text)); });
+    EXPECT_EQ(replies, std::vector<std::string>{reply}) << wire;
+  }
+}
+
 }  // namespace
 }  // namespace yanhai

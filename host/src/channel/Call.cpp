@@ -19,11 +19,13 @@ std::string error_reply(const nlohmann::json& id, std::string_view text) {
 
 }  // namespace
 
-Call::Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error, ReplySink sink)
-    : message_(std::move(message)),
-      callback_(std::move(callback)),
-      error_(std::move(error)),
-      sink_(std::move(sink)) {}
+Call::Call(ReplySink sink) : sink_(std::move(sink)) {}
+
+void Call::address(nlohmann::json message, nlohmann::json callback, nlohmann::json error) {
+  message_ = std::move(message);
+  callback_ = std::move(callback);
+  error_ = std::move(error);
+}
 
 void Call::resolve(std::string_view payload) {
   std::string reply = success_head();

@@ -18,9 +18,13 @@ using ReplySink = std::function<void(std::string reply)>;
 
 class Call {
  public:
-  Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error, ReplySink sink);
+  // A call whose replies go to `sink`, unaddressed (id null) until address() names its ids.
+  explicit Call(ReplySink sink);
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
+
+  // Names the message and its reply identifiers. Call it before the call is shared.
+  void address(nlohmann::json message, nlohmann::json callback, nlohmann::json error);
 
   // The arguments are the fields of the message.
   const nlohmann::json& message() const { return message_; }
@@ -51,7 +55,7 @@ class Call {
   void send(std::string reply);
 
   nlohmann::json message_;
-  nlohmann::json callback_;
+  nlohmann::json callback_;  // null while unaddressed
   nlohmann::json error_;
   ReplySink sink_;
   std::atomic<bool> answered_{false};

@@ -1,47 +1,37 @@
 #include "channel/CommandRouter.h"
 
 #include <optional>
-#include <variant>
 
 namespace yanhai {
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 
-struct Envelope {
-  nlohmann::json message;
-  nlohmann::json callback;
-  nlohmann::json error;
-};
-
 bool is_reply_id(const nlohmann::json& value) {
   return value.is_number_integer();  // signed or unsigned, never a fraction
 }
 
-// The message and its reply identifiers, or why the message cannot be answered on them.
-std::variant<Envelope, std::string> open_envelope(std::string_view wire_message) {
+// Parses the wire message into `message`; says why it cannot be answered on its reply
+// identifiers, if it cannot.
+std::optional<std::string> read_message(std::string_view wire_message, nlohmann::json& message) {
   // JSON text never holds a raw NUL, but the parser would take one for the end of the input and
   // silently drop whatever follows it.
   if (const auto nul = wire_message.find('\0'); nul != std::string_view::npos) {
-    return "invalid message: a NUL byte at offset " + std::to_string(nul);
+    return "a NUL byte at offset " + std::to_string(nul);
   }
-  Envelope envelope;
   try {
-    envelope.message = nlohmann::json::parse(wire_message);
-  } catch (const std::exception& e) {  // syntax, and numbers out of range ("1e999")
-    return "invalid message: " + Call::error_text(e);
+    message = nlohmann::json::parse(wire_message);
+  } catch (const nlohmann::json::exception& e) {  // syntax, and numbers out of range ("1e999")
+    return Call::error_text(e);
   }
-  const nlohmann::json& message = envelope.message;
-  if (!message.is_object()) return std::string("invalid message: not a JSON object");
+  if (!message.is_object()) return "not a JSON object";
   const auto callback = message.find("callback");
   const auto error = message.find("error");
   if (callback == message.end() || error == message.end() || !is_reply_id(*callback) ||
       !is_reply_id(*error)) {
-    return std::string("invalid message: `callback` and `error` must be integer reply identifiers");
+    return "`callback` and `error` must be integer reply identifiers";
   }
-  envelope.callback = *callback;
-  envelope.error = *error;
-  return envelope;
+  return std::nullopt;
 }
 
 struct PluginCommand {
@@ -69,14 +59,15 @@ std::optional<PluginCommand> plugin_command(std::string_view name) {
 CommandRouter::CommandRouter(CommandTables tables) : tables_(std::move(tables)) {}
 
 void CommandRouter::dispatch(std::string_view wire_message, ReplySink sink) const noexcept {
-  auto opened = open_envelope(wire_message);
-  if (const auto* why = std::get_if<std::string>(&opened)) {
-    return Call(nlohmann::json(), nullptr, nullptr, std::move(sink)).reject(*why);
-  }
-  auto& envelope = std::get<Envelope>(opened);
-  auto call = std::make_shared<Call>(std::move(envelope.message), std::move(envelope.callback),
-                                     std::move(envelope.error), std::move(sink));
+  const auto call = std::make_shared<Call>(std::move(sink));
   call->guard([&] {
+    nlohmann::json message;
+    if (auto why = read_message(wire_message, message)) {
+      return call->reject("invalid message: " + *why);
+    }
+    auto callback = message["callback"];
+    auto error = message["error"];
+    call->address(std::move(message), std::move(callback), std::move(error));
     const auto cmd = call->message().find("cmd");
     if (cmd == call->message().end() || !cmd->is_string()) {
       return call->reject("invalid message: `cmd` must be a string");
