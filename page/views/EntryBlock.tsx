@@ -42,7 +42,7 @@ export function EntryBlock({ block }: { block: Block }) {
         />
       )}
       {Array.isArray(block.content) && (
-        <CardContent>
+        <CardContent className="entry-block-content">
           <List>
             {groups.map((group, i) => (
               <Fragment key={i}>

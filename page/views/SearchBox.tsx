@@ -153,6 +153,7 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
         <Paper
           // Keeps the focus in the field, so a click on a proposal is not lost to its blur.
           onMouseDown={(event) => event.preventDefault()}
+          className="shadow-after-content"
           sx={{ position: 'absolute', top: '100%', left: 0, minWidth: '100%', zIndex: 'modal' }}
         >
           <ProposalList
