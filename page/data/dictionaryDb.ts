@@ -1,4 +1,5 @@
 import { DatabaseHandle } from './DatabaseHandle';
+import { hasHeadwordIndex } from './headwordSearch';
 
 /** Where the dictionary lives, relative to the host's working directory. */
 export const DICTIONARY_PATH = './dict.db';
@@ -8,6 +9,8 @@ let handle: DatabaseHandle | undefined;
 /** Opens the page's one dictionary handle; the page renders only after this succeeded. */
 export async function openDictionary(): Promise<DatabaseHandle> {
   handle = await DatabaseHandle.open(DICTIONARY_PATH);
+  // Whether completion may use the file's index is asked once, now, without holding up the page.
+  void hasHeadwordIndex(handle);
   return handle;
 }
 

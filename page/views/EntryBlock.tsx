@@ -39,7 +39,7 @@ export function EntryBlock({ block }: { block: Block }) {
         />
       )}
       {groups && (
-        <CardContent>
+        <CardContent className="entry-block-content">
           <List>
             {groups.map((group, i) => (
               <Fragment key={i}>

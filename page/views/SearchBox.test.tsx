@@ -28,7 +28,7 @@ describe('SearchBox completion', () => {
     const { user, field } = renderBox();
     await user.type(field, '行');
     await waitFor(() => expect(proposals()).toEqual(['行', '行', '行人']));
-    expect(host.selects()).toEqual([['%行%']]);
+    expect(host.selects()).toEqual([['行', '%行%']]);
     expect(highlighted()).toBe(-1);
   });
 
@@ -52,7 +52,7 @@ describe('SearchBox completion', () => {
     expect(host.selects()).toEqual([]);
     fireEvent.compositionEnd(field);
     await waitFor(() => expect(proposals()).toEqual(['行', '行', '行人']));
-    expect(host.selects()).toEqual([['%行%']]);
+    expect(host.selects()).toEqual([['行', '%行%']]);
   });
 
   it('drops an answer that a newer query has overtaken', async () => {
@@ -122,7 +122,7 @@ describe('SearchBox keys and picking', () => {
   it('draws only the rows in view of a long list and scrolls the highlighted one in', async () => {
     const { user } = await typed('%');
     const total = Number(screen.getAllByRole('option')[0].getAttribute('aria-setsize'));
-    expect(total).toBe(29); // every headword of the fixture
+    expect(total).toBe(30); // every headword of the fixture
     expect(screen.getAllByRole('option').length).toBeLessThan(total);
     expect(screen.getByRole('listbox')).toHaveStyle({ height: '256px' });
     await user.keyboard('{ArrowUp}');

@@ -172,6 +172,7 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
         <Paper
           // Keeps the focus in the field, so a click on a proposal is not lost to its blur.
           onMouseDown={(event) => event.preventDefault()}
+          className="shadow-after-content"
         >
           <ProposalList
             ref={listRef}
