@@ -11,11 +11,13 @@ std::string reply_head(const nlohmann::json& id, bool ok) {
 
 }  // namespace
 
-Call::Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error, ReplySink sink)
+Call::Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error, ReplySink sink,
+           std::size_t wire_size)
     : message_(std::move(message)),
       callback_(std::move(callback)),
       error_(std::move(error)),
-      sink_(std::move(sink)) {}
+      sink_(std::move(sink)),
+      wire_size_(wire_size) {}
 
 void Call::resolve(std::string_view payload) {
   std::string reply = success_head();
@@ -30,15 +32,10 @@ void Call::resolve_written(std::string head_and_payload) {
   send(std::move(head_and_payload));
 }
 
-void Call::reject(std::string_view text) {
-  std::string reply = reply_head(error_, false);
-  append_json_string(reply, text);
-  reply.push_back('}');
-  send(std::move(reply));
-}
+void Call::reject(std::string_view text) { send(error_reply(error_, text)); }
 
-std::string Call::unaddressed_reply(std::string_view text) {
-  std::string reply = reply_head(nullptr, false);
+std::string Call::error_reply(const nlohmann::json& id, std::string_view text) {
+  std::string reply = reply_head(id, false);
   append_json_string(reply, text);
   reply.push_back('}');
   return reply;

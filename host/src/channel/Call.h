@@ -17,12 +17,15 @@ using ReplySink = std::function<void(std::string reply)>;
 
 class Call {
  public:
-  Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error, ReplySink sink);
+  // `wire_size` is the length of the message's text, what the call costs while it waits.
+  Call(nlohmann::json message, nlohmann::json callback, nlohmann::json error, ReplySink sink,
+       std::size_t wire_size = 0);
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
   // The arguments are the fields of the message.
   const nlohmann::json& message() const { return message_; }
+  std::size_t wire_size() const { return wire_size_; }
 
   // Answers with `payload`, one JSON text.
   void resolve(std::string_view payload);
@@ -37,8 +40,8 @@ class Call {
 
   bool answered() const { return answered_.load(); }
 
-  // The reply for a message that has no usable reply identifier.
-  static std::string unaddressed_reply(std::string_view text);
+  // The error reply under `id`, which is null for a message without a usable identifier.
+  static std::string error_reply(const nlohmann::json& id, std::string_view text);
 
  private:
   void send(std::string reply);
@@ -47,6 +50,7 @@ class Call {
   nlohmann::json callback_;
   nlohmann::json error_;
   ReplySink sink_;
+  std::size_t wire_size_;
   std::atomic<bool> answered_{false};
 };
 

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "channel/HostCommands.h"
+#include "channel/WireScan.h"
+#include "text/Utf8.h"
 
 namespace yanhai {
 namespace {
@@ -22,51 +24,58 @@ bool is_reply_id(const nlohmann::json& value) {
   return value.is_number_integer();  // signed or unsigned, never a fraction
 }
 
+// nlohmann's texts start with "[json.exception.<kind>.<id>] ", which says nothing to a user, and
+// quote the last token read, which may be the rest of a huge message: only an excerpt is kept.
 std::string without_exception_prefix(std::string_view what) {
-  // nlohmann's texts start with "[json.exception.<kind>.<id>] ", which says nothing to a user.
   if (what.starts_with("[json.exception.")) {
     if (const auto end = what.find("] "); end != std::string_view::npos)
       what.remove_prefix(end + 2);
   }
-  return std::string(what);
+  return excerpt(what, 240);
 }
 
-// Answers a message that has no usable reply identifiers. A throwing sink is the caller's fault
-// and must not escape dispatch.
-void send_unaddressed(const ReplySink& sink, std::string_view text) {
+// Answers a message that is refused before it becomes a call: under its `error` identifier when
+// that could be read, else with a null id. A throwing sink is the caller's fault and must not
+// escape dispatch.
+void send_refusal(const ReplySink& sink, const WireScan& scan, std::string_view text) {
   try {
-    sink(Call::unaddressed_reply(text));
+    sink(Call::error_reply(scan.error_id.value_or(nullptr), text));
   } catch (...) {
   }
 }
 
 }  // namespace
 
-CommandRouter::CommandRouter() : pool_(worker_count()) {}
+// What may wait for a worker: far more than the page ever has in flight (a query per keystroke),
+// and no more memory than a few of the largest messages the channel accepts.
+constexpr WorkerPool::Bounds kWaiting{.tasks = 1024, .cost = 64 * 1024 * 1024};
+
+CommandRouter::CommandRouter() : pool_(worker_count(), kWaiting) {}
 
 CommandRouter::~CommandRouter() { shutdown(); }
 
 void CommandRouter::dispatch(std::string_view wire_message, ReplySink sink) {
+  // Limits and the error identifier come first, before a tree is built.
+  const WireScan scan = WireScan::of(wire_message);
+  if (scan.refusal) return send_refusal(sink, scan, *scan.refusal);
   // JSON text never holds a raw NUL, but the parser would take one for the end of the input and
   // silently drop whatever follows it.
   if (const auto nul = wire_message.find('\0'); nul != std::string_view::npos) {
-    return send_unaddressed(sink, "invalid message: a NUL byte at offset " + std::to_string(nul));
+    return send_refusal(sink, scan, "invalid message: a NUL byte at offset " + std::to_string(nul));
   }
   nlohmann::json message;
   try {
     message = nlohmann::json::parse(wire_message);
-  } catch (const nlohmann::json::exception& e) {  // syntax, and numbers out of range ("1e999")
-    return send_unaddressed(sink, "invalid message: " + without_exception_prefix(e.what()));
-  } catch (const std::exception& e) {
-    return send_unaddressed(sink, "invalid message: " + without_exception_prefix(e.what()));
+  } catch (const std::exception& e) {  // syntax, and numbers out of range ("1e999")
+    return send_refusal(sink, scan, "invalid message: " + without_exception_prefix(e.what()));
   }
-  if (!message.is_object()) return send_unaddressed(sink, "invalid message: not a JSON object");
+  if (!message.is_object()) return send_refusal(sink, scan, "invalid message: not a JSON object");
   const auto callback = message.find("callback");
   const auto error = message.find("error");
   if (callback == message.end() || error == message.end() || !is_reply_id(*callback) ||
       !is_reply_id(*error)) {
-    return send_unaddressed(
-        sink, "invalid message: `callback` and `error` must be integer reply identifiers");
+    return send_refusal(
+        sink, scan, "invalid message: `callback` and `error` must be integer reply identifiers");
   }
 
   std::shared_ptr<Call> call;
@@ -77,7 +86,7 @@ void CommandRouter::dispatch(std::string_view wire_message, ReplySink sink) {
     const bool has_name = cmd != message.end() && cmd->is_string();
     const std::string name = has_name ? cmd->get<std::string>() : std::string();
     call = std::make_shared<Call>(std::move(message), std::move(callback_id), std::move(error_id),
-                                  std::move(sink));
+                                  std::move(sink), wire_message.size());
     if (!has_name) return call->reject("invalid message: `cmd` must be a string");
     route(name, call);
   } catch (const std::exception& e) {
@@ -91,7 +100,7 @@ void CommandRouter::route(std::string_view name, std::shared_ptr<Call> call) {
   if (!name.starts_with(kPluginPrefix)) {
     const auto& commands = host_commands();
     const auto it = commands.find(name);
-    if (it == commands.end()) return call->reject("command " + std::string(name) + " not found");
+    if (it == commands.end()) return call->reject("command " + excerpt(name) + " not found");
     return it->second(*call);
   }
 
@@ -104,16 +113,20 @@ void CommandRouter::route(std::string_view name, std::shared_ptr<Call> call) {
   std::string command;
   if (bar != std::string::npos) command = rest.substr(bar + 1, rest.find('|', bar + 1) - bar - 1);
 
-  if (plugin != "sqlite") return call->reject("plugin " + plugin + " not found");
+  if (plugin != "sqlite") return call->reject("plugin " + excerpt(plugin) + " not found");
   if (auto job = SqlitePlugin::decode(command, *call)) run_on_pool(std::move(call), std::move(job));
 }
 
 void CommandRouter::run_on_pool(std::shared_ptr<Call> call, SqlitePlugin::Job job) {
-  auto task = [this, call, job = std::move(job)] {
+  // The ticket is drawn and the task queued in one step, so that the registry's line has the
+  // order of the pool's queue: the earliest ticket is always running or first in the queue.
+  std::lock_guard arrival(arrival_mutex_);
+  auto ticket = std::make_shared<DatabaseBridge::Ticket>(bridge_.draw_ticket());
+  auto task = [this, call, job = std::move(job), ticket] {
     if (stopped_) return;
     try {
       std::string reply = call->success_head();
-      const auto failure = job(bridge_, reply);
+      const auto failure = job(bridge_, std::move(*ticket), reply);
       if (stopped_) return;
       if (failure) {
         call->reject(failure->text());
@@ -126,7 +139,18 @@ void CommandRouter::run_on_pool(std::shared_ptr<Call> call, SqlitePlugin::Job jo
       if (!stopped_) call->reject("internal error");
     }
   };
-  if (!pool_.submit(std::move(task))) call->reject("the host is shutting down");
+  switch (pool_.submit(std::move(task), call->wire_size())) {
+    case WorkerPool::Submitted::accepted:
+      break;
+    case WorkerPool::Submitted::full:
+      call->reject("the host is busy: " + std::to_string(kWaiting.tasks) + " commands or " +
+                   std::to_string(kWaiting.cost >> 20) +
+                   " MiB of messages are already waiting; try again once they have answered");
+      break;
+    case WorkerPool::Submitted::stopping:
+      call->reject("the host is shutting down");
+      break;
+  }
 }
 
 void CommandRouter::wait_idle() { pool_.wait_idle(); }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,7 @@ class CommandRouter {
   void run_on_pool(std::shared_ptr<Call> call, SqlitePlugin::Job job);
 
   std::atomic<bool> stopped_{false};
+  std::mutex arrival_mutex_;  // orders bridge commands: ticket and queue place together
   DatabaseBridge bridge_;
   WorkerPool pool_;  // after bridge_: the workers are joined before the bridge goes
 };

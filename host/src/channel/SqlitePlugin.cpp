@@ -3,6 +3,7 @@
 #include <map>
 
 #include "channel/ArgumentReader.h"
+#include "text/Utf8.h"
 
 namespace yanhai {
 namespace {
@@ -13,8 +14,9 @@ using Decoder = Job (*)(ArgumentReader& args);
 // A job from a command that returns its result whole.
 template <class Command>
 Job whole(Command command) {
-  return [command](DatabaseBridge& bridge, std::string& out) -> std::optional<BridgeError> {
-    BridgeResult result = command(bridge);
+  return [command](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket,
+                   std::string& out) -> std::optional<BridgeError> {
+    BridgeResult result = command(bridge, std::move(ticket));
     if (auto* error = std::get_if<BridgeError>(&result)) return std::move(*error);
     out.append(std::get<std::string>(result));
     return std::nullopt;
@@ -28,20 +30,26 @@ const std::map<std::string_view, Decoder> kCommands = {
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        if (args.error()) return {};
-       return whole([path](DatabaseBridge& bridge) { return bridge.open(*path); });
+       return whole([path](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.open(*path, std::move(ticket));
+       });
      }},
     {"close",
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        if (args.error()) return {};
-       return whole([path](DatabaseBridge& bridge) { return bridge.close(*path); });
+       return whole([path](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.close(*path, std::move(ticket));
+       });
      }},
     {"execute",
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        const auto* sql = args.string("sql");
        if (args.error()) return {};
-       return whole([path, sql](DatabaseBridge& bridge) { return bridge.execute(*path, *sql); });
+       return whole([path, sql](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.execute(*path, *sql, std::move(ticket));
+       });
      }},
     {"execute2",
      [](ArgumentReader& args) -> Job {
@@ -49,7 +57,9 @@ const std::map<std::string_view, Decoder> kCommands = {
        const auto* sql = args.string("sql");
        const auto* values = args.array("values");
        if (args.error()) return {};
-       return whole([=](DatabaseBridge& bridge) { return bridge.execute2(*path, *sql, *values); });
+       return whole([=](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.execute2(*path, *sql, *values, std::move(ticket));
+       });
      }},
     {"select",
      [](ArgumentReader& args) -> Job {
@@ -58,8 +68,8 @@ const std::map<std::string_view, Decoder> kCommands = {
        const auto* values = args.array("values");
        if (args.error()) return {};
        // Rows go straight into the reply text.
-       return [=](DatabaseBridge& bridge, std::string& out) {
-         return bridge.select_into(out, *path, *sql, *values);
+       return [=](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket, std::string& out) {
+         return bridge.select_into(out, *path, *sql, *values, std::move(ticket));
        };
      }},
 };
@@ -69,7 +79,7 @@ const std::map<std::string_view, Decoder> kCommands = {
 SqlitePlugin::Job SqlitePlugin::decode(std::string_view command, Call& call) {
   const auto it = kCommands.find(command);
   if (it == kCommands.end()) {
-    call.reject("command " + std::string(command) + " not found");
+    call.reject("command " + excerpt(command) + " not found");
     return {};
   }
   ArgumentReader args(call.message(), command);
