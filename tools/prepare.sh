@@ -14,6 +14,7 @@ apt_packages=(
   libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   chromium fonts-noto-cjk unicode-data bzip2 python3
   binutils-mingw-w64-x86-64 libxtst-dev dbus-daemon
+  clang libclang-rt-14-dev
 )
 
 install_system_packages() {

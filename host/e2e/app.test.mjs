@@ -172,6 +172,28 @@ test('the channel answers host commands and rejects unknown ones with their text
   }
 });
 
+test('only the top frame of an app page may send commands; a subframe gets the refusal', async () => {
+  const refusal = { id: null, ok: false, payload: "commands are accepted only from the app's own pages" };
+  const seen = await app.executeAsync(`
+    const frame = document.createElement('iframe');
+    frame.srcdoc = '<p>inside</p>';
+    const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+    document.body.append(frame);
+    await loaded;
+    const inner = frame.contentWindow;
+    const wire = JSON.stringify({ cmd: 'greet', name: 'x', callback: 1, error: 2 });
+    const post = (w) => w.webkit.messageHandlers.yanhai.postMessage(wire).then(JSON.parse);
+    const fromFrame = inner.webkit && inner.webkit.messageHandlers.yanhai ? await post(inner) : 'no handler';
+    const bypassingTheGlue = await post(window);
+    const throughTheGlue = await window.yanhai.invoke('greet', { name: '王维' });
+    frame.remove();
+    return { glueInFrame: 'yanhai' in inner, fromFrame, bypassingTheGlue, throughTheGlue };`);
+  expectEqual(seen.glueInFrame, false, 'window.yanhai in the subframe');
+  expectEqual(seen.fromFrame, refusal, 'a message posted by the subframe');
+  expectEqual(seen.bypassingTheGlue, refusal, 'a message posted around the glue');
+  expectTrue(String(seen.throughTheGlue).includes('王维'), `the glue's call: ${seen.throughTheGlue}`);
+});
+
 test('overlapping calls each get their own reply, and a large result arrives whole', async () => {
   const results = await app.executeAsync(`
     const calls = [];

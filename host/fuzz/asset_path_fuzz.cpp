@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view address(reinterpret_cast<const char*>(data), size);
   const yanhai::HttpResponse response = server.serve(address);
   if (response.status != 200 || !bodies.contains(response.body)) std::abort();
-  const std::string name = yanhai::AssetServer::requested_name(address);
-  if (name.empty() || name.front() == '/') std::abort();
+  // Every reply names its content type and the origin, whatever was asked.
+  if (response.headers.size() != 2 || response.headers[0].second.empty()) std::abort();
   return 0;
 }

@@ -20,7 +20,7 @@ yanhai::CommandRouter& router() {
     made->dispatch(R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":":memory:"})",
                    [](std::string) {});
     made->dispatch(R"({"cmd":"plugin:sqlite|execute","callback":1,"error":2,"path":":memory:",)"
-                   R"("sql":"create table t(a, b); insert into t values (1, 'x'), (2.5, x'00ff')"})",
+                   R"~("sql":"create table t(a, b); insert into t values (1, 'x'), (2.5, x'00ff')"})~",
                    [](std::string) {});
     made->wait_idle();
     return made;

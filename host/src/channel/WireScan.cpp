@@ -35,11 +35,12 @@ std::optional<std::string> short_name(std::string_view quoted) {
 
 WireScan WireScan::of(std::string_view text) {
   WireScan scan;
-  const auto refuse = [&scan](std::string why) {
-    if (!scan.refusal) scan.refusal = "invalid message: " + std::move(why);
+  // Takes the text lazily: past a limit, every later token would otherwise build it again.
+  const auto refuse = [&scan](auto why) {
+    if (!scan.refusal) scan.refusal = "invalid message: " + why();
   };
   if (text.size() > WireLimits::kMaxBytes) {
-    refuse("larger than " + std::to_string(WireLimits::kMaxBytes) + " bytes");
+    refuse([] { return "larger than " + std::to_string(WireLimits::kMaxBytes) + " bytes"; });
   }
   std::size_t depth = 0;
   std::size_t elements = 0;
@@ -62,7 +63,7 @@ WireScan WireScan::of(std::string_view text) {
     if (c == '{' || c == '[') {
       if (elements == 0) top_is_object = c == '{';
       if (++depth > WireLimits::kMaxDepth) {
-        refuse("nested deeper than " + std::to_string(WireLimits::kMaxDepth) + " levels");
+        refuse([] { return "nested deeper than " + std::to_string(WireLimits::kMaxDepth) + " levels"; });
       }
       name_expected = c == '{' && depth == 1;
       ++i;
@@ -94,7 +95,9 @@ WireScan WireScan::of(std::string_view text) {
     }
     if (value_of_error && !(is_number_char(c))) scan.error_id.reset();
     if (is_element && ++elements > WireLimits::kMaxElements) {
-      refuse("more than " + std::to_string(WireLimits::kMaxElements) + " values and names");
+      refuse([] {
+        return "more than " + std::to_string(WireLimits::kMaxElements) + " values and names";
+      });
     }
   }
   return scan;

@@ -2,7 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <exception>
+#include <random>
 #include <string>
 
 #include "channel/CommandRouter.h"
@@ -12,11 +14,14 @@ namespace {
 
 constexpr char kHandlerName[] = "yanhai";
 
-constexpr std::string_view kGlue = R"JS((() => {
+// Called with the channel's key (see sender_key): only this script, which runs in the top frame
+// alone, knows it.
+constexpr std::string_view kGlue = R"JS(((key) => {
   'use strict';
   const handler = window.webkit && window.webkit.messageHandlers &&
     window.webkit.messageHandlers.yanhai;
   if (!handler || window.yanhai) return;
+  const post = handler.postMessage.bind(handler);
   const callbacks = new Map();
   let nextId = 1;
   const text = (value) =>
@@ -36,7 +41,7 @@ constexpr std::string_view kGlue = R"JS((() => {
         reject(text(e));
         return;
       }
-      handler.postMessage(wire).then((replyText) => {
+      post(key + wire).then((replyText) => {
         let reply = null;
         try { reply = JSON.parse(replyText); } catch (e) { /* answered below */ }
         const route = reply && callbacks.get(reply.id);
@@ -51,7 +56,7 @@ constexpr std::string_view kGlue = R"JS((() => {
     });
   }
   Object.defineProperty(window, 'yanhai', { value: Object.freeze({ invoke }), enumerable: true });
-})();
+})
 )JS";
 
 // Owns the reply handle and the script context of one message. Both are main-thread objects:
@@ -131,6 +136,21 @@ std::string refusal(std::string_view why) {
   return R"({"id":null,"ok":false,"payload":")" + std::string(why) + R"("})";
 }
 
+// WebKitGTK does not say which frame posted a message, and the handler is reachable from every
+// frame. So the glue, injected into the top frame only, prefixes each message with a key made
+// afresh for each channel; a message without it came from a subframe or from a script that
+// bypassed the glue.
+std::string sender_key() {
+  std::random_device random;
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    key += part;
+  }
+  return key;
+}
+
 }  // namespace
 
 CommandChannel::CommandChannel(WebKitWebView* view, CommandRouter& router, AddressPolicy policy)
@@ -139,10 +159,12 @@ CommandChannel::CommandChannel(WebKitWebView* view, CommandRouter& router, Addre
       router_(router),
       policy_(std::move(policy)),
       main_thread_(std::this_thread::get_id()),
-      alive_(std::make_shared<bool>(true)) {
+      alive_(std::make_shared<bool>(true)),
+      key_(sender_key()) {
   g_object_ref(manager_);
+  const std::string glue = std::string(kGlue) + "('" + key_ + "');\n";
   WebKitUserScript* script =
-      webkit_user_script_new(std::string(kGlue).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(glue.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager_, script);
   webkit_user_script_unref(script);
@@ -180,6 +202,11 @@ int CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value,
   char* text = jsc_value_to_string(value);
   std::string wire(text);
   g_free(text);
+  if (!wire.starts_with(self->key_)) {
+    deliver(std::move(pending), refusal("commands are accepted only from the app's own pages"));
+    return TRUE;
+  }
+  wire.erase(0, self->key_.size());
   try {
     self->router_.dispatch(wire, [pending](std::string reply_text) mutable {
       deliver(std::move(pending), std::move(reply_text));
