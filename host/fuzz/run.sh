@@ -32,10 +32,10 @@ fi
 
 command -v clang++ >/dev/null || fail "clang++ is not installed (package clang)"
 if [ ! -f "$build/CMakeCache.txt" ]; then
+  mkdir -p "$build"
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DYANHAI_FUZZ=ON -DYANHAI_BUILD_APP=OFF -DYANHAI_SANITIZE=address,undefined,fuzzer-no-link \
-    >"$root/build-fuzz.configure.log" 2>&1 ||
-    fail "configuring build-fuzz failed: $(tail -5 "$root/build-fuzz.configure.log")"
+    >"$build/configure.log" 2>&1 || fail "configuring build-fuzz failed: $(tail -5 "$build/configure.log")"
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/build.log" 2>&1 ||
   fail "building the fuzz targets failed: $(grep -m5 -E 'error' "$build/build.log")"
