@@ -62,7 +62,7 @@ for target in "${targets[@]}"; do
   printf '==> %s\n' "$target"
   if (cd "$scratch" && "$build/bin/$target" -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
         -artifact_prefix="$build/crashes/$target-" "${args[@]}") >"$build/$target.log" 2>&1; then
-    grep -E '^#[0-9]+ +DONE|^Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb' \
+    grep -E '^#[0-9]+[[:space:]]+DONE|^Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb' \
       "$build/$target.log"
     passed=$((passed + 1))
   else
