@@ -28,15 +28,20 @@ yanhai::DatabaseBridge& bridge() {
 // What SQLite's typeof() must say for an element that binds, by the binding rules.
 const char* expected_type(const json& element) {
   switch (element.type()) {
-    case json::value_t::null: return "null";
+    case json::value_t::null:
+      return "null";
     case json::value_t::boolean:
-    case json::value_t::number_integer: return "integer";
+    case json::value_t::number_integer:
+      return "integer";
     case json::value_t::number_unsigned:
       return element.get<std::uint64_t>() <= std::numeric_limits<std::int64_t>::max() ? "integer"
                                                                                       : nullptr;
-    case json::value_t::number_float: return "real";  // JSON has no NaN or infinity
-    case json::value_t::string: return "text";
-    default: return nullptr;
+    case json::value_t::number_float:
+      return "real";  // JSON has no NaN or infinity
+    case json::value_t::string:
+      return "text";
+    default:
+      return nullptr;
   }
 }
 
@@ -58,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (binding > 1) {
     if (!std::holds_alternative<yanhai::BridgeError>(selected)) std::abort();
-    if (std::get<yanhai::BridgeError>(selected).text() != "column index out of range (code 25)") std::abort();
+    if (std::get<yanhai::BridgeError>(selected).text() != "column index out of range (code 25)")
+      std::abort();
   } else {
     if (!std::holds_alternative<std::string>(selected)) std::abort();
     const json rows = json::parse(std::get<std::string>(selected));

@@ -19,9 +19,10 @@ yanhai::CommandRouter& router() {
     auto* made = new yanhai::CommandRouter;  // lives until exit: the fuzzer never returns
     made->dispatch(R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":":memory:"})",
                    [](std::string) {});
-    made->dispatch(R"({"cmd":"plugin:sqlite|execute","callback":1,"error":2,"path":":memory:",)"
-                   R"~("sql":"create table t(a, b); insert into t values (1, 'x'), (2.5, x'00ff')"})~",
-                   [](std::string) {});
+    made->dispatch(
+        R"({"cmd":"plugin:sqlite|execute","callback":1,"error":2,"path":":memory:",)"
+        R"~("sql":"create table t(a, b); insert into t values (1, 'x'), (2.5, x'00ff')"})~",
+        [](std::string) {});
     made->wait_idle();
     return made;
   }();
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (replies.size() != 1) std::abort();
   const auto reply = nlohmann::json::parse(replies.front());  // throws, and so fails, if not JSON
   if (!reply.is_object() || reply.size() != 3 || !reply.contains("payload") ||
-      !reply.at("ok").is_boolean() || !(reply.at("id").is_null() || reply.at("id").is_number_integer())) {
+      !reply.at("ok").is_boolean() ||
+      !(reply.at("id").is_null() || reply.at("id").is_number_integer())) {
     std::abort();
   }
   return 0;

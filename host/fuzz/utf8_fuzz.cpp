@@ -25,14 +25,22 @@ std::string reference_repair(std::string_view in) {
     }
     int need = 0;
     unsigned low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-    else if (lead == 0xE0) need = 2, low = 0xA0;
-    else if (lead >= 0xE1 && lead <= 0xEC) need = 2;
-    else if (lead == 0xED) need = 2, high = 0x9F;
-    else if (lead >= 0xEE && lead <= 0xEF) need = 2;
-    else if (lead == 0xF0) need = 3, low = 0x90;
-    else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
-    else if (lead == 0xF4) need = 3, high = 0x8F;
+    if (lead >= 0xC2 && lead <= 0xDF)
+      need = 1;
+    else if (lead == 0xE0)
+      need = 2, low = 0xA0;
+    else if (lead >= 0xE1 && lead <= 0xEC)
+      need = 2;
+    else if (lead == 0xED)
+      need = 2, high = 0x9F;
+    else if (lead >= 0xEE && lead <= 0xEF)
+      need = 2;
+    else if (lead == 0xF0)
+      need = 3, low = 0x90;
+    else if (lead >= 0xF1 && lead <= 0xF3)
+      need = 3;
+    else if (lead == 0xF4)
+      need = 3, high = 0x8F;
     int got = 0;
     while (got < need && i + 1 + got < in.size()) {
       const auto c = static_cast<unsigned char>(in[i + 1 + got]);

@@ -120,7 +120,8 @@ TEST_F(Bridge, CommandsGetTheLockInTicketOrder) {
     ASSERT_EQ(run->wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(resolved(run->get()), json());
   }
-  EXPECT_EQ(select("select n from log order by rowid"), json::parse(R"([{"n":1},{"n":2},{"n":3}])"));
+  EXPECT_EQ(select("select n from log order by rowid"),
+            json::parse(R"([{"n":1},{"n":2},{"n":3}])"));
 }
 
 TEST_F(Bridge, FailedOpenKeepsTheRegisteredConnection) {

@@ -25,7 +25,8 @@ constexpr WorkerPool::Bounds kRoomy{.tasks = 1000, .cost = 1000};
 TEST(WorkerPool, RunsEveryTaskAndWaitsForThem) {
   WorkerPool pool(3, kRoomy);
   std::atomic<int> sum = 0;
-  for (int i = 1; i <= 100; ++i) ASSERT_EQ(pool.submit([&sum, i] { sum += i; }), Submitted::accepted);
+  for (int i = 1; i <= 100; ++i)
+    ASSERT_EQ(pool.submit([&sum, i] { sum += i; }), Submitted::accepted);
   pool.wait_idle();
   EXPECT_EQ(sum, 5050);
   EXPECT_FALSE(pool.busy());

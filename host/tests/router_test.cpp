@@ -181,7 +181,8 @@ TEST_F(Router, MalformedMessagesGetAnErrorReplyUnderTheirErrorIdWhenItCanBeRead)
 // Size, depth and element count are checked before the message becomes a tree; the refusal
 // names the limit and goes under the error id, which a message usually carries last.
 TEST_F(Router, MessagesBeyondTheLimitsAreRefusedNamingTheLimit) {
-  const std::string head = R"({"cmd":"plugin:sqlite|select","path":":memory:","sql":"select ? as v",)";
+  const std::string head =
+      R"({"cmd":"plugin:sqlite|select","path":":memory:","sql":"select ? as v",)";
   const std::string ids = R"(,"callback":1,"error":2})";
   std::string many = "[0";
   for (int i = 0; i < 1024 * 1024; ++i) many += ",0";
@@ -249,7 +250,7 @@ TEST_F(Router, CommandsBeyondTheWaitingLineAreRefusedAtOnce) {
                       "try again once they have answered"));
   }
   EXPECT_GT(refused_at, 1024u);  // the line holds 1024, and the workers take a few more
-  router_.shutdown();  // interrupts the endless query
+  router_.shutdown();            // interrupts the endless query
 }
 
 TEST_F(Router, BridgeRoundTripThroughTheChannel) {

@@ -50,9 +50,7 @@ describe('startCliChannel', () => {
 
   it('refuses unsent a message whose reply could not be paired', async () => {
     await expect(channel.send('not json')).rejects.toThrow('cannot be paired: not json');
-    await expect(channel.send('{"cmd":"greet","callback":1}')).rejects.toThrow(
-      'cannot be paired',
-    );
+    await expect(channel.send('{"cmd":"greet","callback":1}')).rejects.toThrow('cannot be paired');
     const good = await channel.send(wire(50, 'plugin:sqlite|open', { path: ':memory:' }));
     expect(JSON.parse(good)).toEqual({ id: 50, ok: true, payload: null });
   });

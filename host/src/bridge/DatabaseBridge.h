@@ -52,8 +52,8 @@ class DatabaseBridge {
 
   // Runs the first statement of `sql` to its end with `values` bound (elements that bind
   // nothing are left out) and resolves with its rows.
-  BridgeResult select(const std::string& path, const std::string& sql,
-                      const nlohmann::json& values, Ticket ticket = {});
+  BridgeResult select(const std::string& path, const std::string& sql, const nlohmann::json& values,
+                      Ticket ticket = {});
 
   // As select, but appends the rows' JSON text to `out`, so that a reply can be written around
   // them without copying megabytes; on failure `out` is left partly written.

@@ -63,7 +63,9 @@ WireScan WireScan::of(std::string_view text) {
     if (c == '{' || c == '[') {
       if (elements == 0) top_is_object = c == '{';
       if (++depth > WireLimits::kMaxDepth) {
-        refuse([] { return "nested deeper than " + std::to_string(WireLimits::kMaxDepth) + " levels"; });
+        refuse([] {
+          return "nested deeper than " + std::to_string(WireLimits::kMaxDepth) + " levels";
+        });
       }
       name_expected = c == '{' && depth == 1;
       ++i;

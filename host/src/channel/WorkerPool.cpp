@@ -15,8 +15,7 @@ WorkerPool::Submitted WorkerPool::submit(std::function<void()> task, std::size_t
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return Submitted::stopping;
-    if (queue_.size() >= bounds_.tasks ||
-        (!queue_.empty() && queued_cost_ + cost > bounds_.cost)) {
+    if (queue_.size() >= bounds_.tasks || (!queue_.empty() && queued_cost_ + cost > bounds_.cost)) {
       return Submitted::full;
     }
     queue_.push_back({std::move(task), cost});

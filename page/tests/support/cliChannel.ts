@@ -85,7 +85,9 @@ export function startCliChannel(options: { cwd: string; cli?: string }): CliChan
     }
     const pending = typeof id === 'number' ? byId.get(id) : undefined;
     if (!pending) {
-      failAll(new Error(`${cli} sent a reply that pairs with no waiting message: ${line.slice(0, 300)}`));
+      failAll(
+        new Error(`${cli} sent a reply that pairs with no waiting message: ${line.slice(0, 300)}`),
+      );
       child.stdin.end();
       return;
     }
@@ -107,7 +109,9 @@ export function startCliChannel(options: { cwd: string; cli?: string }): CliChan
       const ids = replyIds(wire);
       if (!ids) {
         return Promise.reject(
-          new Error(`a message without two integer reply ids cannot be paired: ${wire.slice(0, 300)}`),
+          new Error(
+            `a message without two integer reply ids cannot be paired: ${wire.slice(0, 300)}`,
+          ),
         );
       }
       if (ids.some((id) => byId.has(id))) {
