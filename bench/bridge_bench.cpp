@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   sqlite3* db = nullptr;
   check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
   yanhai::DatabaseBridge bridge;
-  yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count());
+  yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count(), yanhai::SqlitePlugin::kWaiting);
   yanhai::SqlitePlugin sqlite(bridge, pool);
   const yanhai::CommandRouter router(
       {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});

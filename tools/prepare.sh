@@ -19,6 +19,7 @@ apt_packages=(
   python3-fonttools python3-brotli python3-pil python3-numpy fontconfig
   fonts-lxgw-wenkai fonts-hanazono fonts-babelstone-han
   clang-format clang-tidy
+  clang libclang-rt-14-dev
 )
 
 install_system_packages() {

@@ -173,6 +173,40 @@ test('the channel answers host commands and rejects unknown ones with their text
   }
 });
 
+test('only the top frame of an app page may send commands; subframes get the refusal', async () => {
+  const refusal = { id: null, ok: false, payload: "commands are accepted only from the app's own pages" };
+  const seen = await app.executeAsync(`
+    const within = (promise, what) => Promise.race([promise,
+      new Promise((resolve) => setTimeout(() => resolve('no answer: ' + what), 5000))]);
+    const wire = JSON.stringify({ cmd: 'greet', name: 'x', callback: 1, error: 2 });
+    const post = (w) => w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.yanhai
+      ? within(w.webkit.messageHandlers.yanhai.postMessage(wire).then(JSON.parse), 'post')
+      : 'no handler';
+    // A blank frame, and a frame that loads an address of the app's own origin.
+    const blank = document.createElement('iframe');
+    const own = document.createElement('iframe');
+    own.src = '/framed';
+    const loaded = new Promise((resolve) => own.addEventListener('load', resolve, { once: true }));
+    document.body.append(blank, own);
+    await within(loaded, 'load');
+    const frames = [blank.contentWindow, own.contentWindow];
+    const result = {
+      glueInFrames: frames.map((w) => 'yanhai' in w),
+      fromFrames: await Promise.all(frames.map(post)),
+      bypassingTheGlue: await post(window),
+      throughTheGlue: await within(window.yanhai.invoke('greet', { name: '王维' }), 'invoke'),
+    };
+    blank.remove();
+    own.remove();
+    return result;`);
+  // WebDriver hands objects back with their members in any order.
+  const fields = (reply) => (typeof reply === 'object' ? [reply.id, reply.ok, reply.payload] : reply);
+  expectEqual(seen.glueInFrames, [false, false], 'window.yanhai in the subframes');
+  expectEqual(seen.fromFrames.map(fields), [refusal, refusal].map(fields), 'messages posted by the subframes');
+  expectEqual(fields(seen.bypassingTheGlue), fields(refusal), 'a message posted around the glue');
+  expectTrue(String(seen.throughTheGlue).includes('王维'), `the glue's call: ${seen.throughTheGlue}`);
+});
+
 test('overlapping calls each get their own reply, and a large result arrives whole', async () => {
   const results = await app.executeAsync(`
     const calls = [];

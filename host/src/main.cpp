@@ -43,7 +43,7 @@ int main() {
     // The bridge as the plugin "sqlite" and the host's command table; the bridge's registry
     // exists before any window does.
     yanhai::DatabaseBridge bridge;
-    yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count());
+    yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count(), yanhai::SqlitePlugin::kWaiting);
     yanhai::SqlitePlugin sqlite(bridge, pool);
     yanhai::CommandRouter router(
         {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});

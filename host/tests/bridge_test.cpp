@@ -81,6 +81,49 @@ TEST_F(Bridge, PathTextsAreKeysOfTheirOwn) {
             "database ./t.db not opened");
 }
 
+// A path names a file, never a URI: "file:" names and "?mode=" suffixes are part of the name,
+// and every such database is an ordinary file, written to and read back.
+TEST_F(Bridge, PathsAreFileNamesNeverUris) {
+  for (const std::string path :
+       {"file:m?mode=memory", "file:r.db?mode=ro", "q.db?mode=ro", "file:u.db?immutable=1"}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(resolved(bridge_.open(path)), json());
+    ASSERT_EQ(resolved(bridge_.execute(path, "create table t(x); insert into t values (1)")),
+              json());
+    ASSERT_EQ(resolved(bridge_.close(path)), json());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_.path() / path));
+    ASSERT_EQ(resolved(bridge_.open(path)), json());  // the same file again, not a fresh one
+    EXPECT_EQ(resolved(bridge_.select(path, "select x from t", json::array())),
+              json::parse(R"([{"x":1}])"));
+  }
+}
+
+// Tickets fix the order in which commands get the registry lock, whatever the order in which
+// their threads reach it: here the later ticket's thread is started first.
+TEST_F(Bridge, CommandsGetTheLockInTicketOrder) {
+  execute("create table log(n)");
+  auto first = bridge_.draw_ticket();
+  auto second = bridge_.draw_ticket();
+  auto given_up = bridge_.draw_ticket();  // dropped unused: the line goes on past it
+  auto third = bridge_.draw_ticket();
+  const auto log = [this](int n, DatabaseBridge::Ticket ticket) {
+    return std::async(std::launch::async, [this, n, ticket = std::move(ticket)]() mutable {
+      return bridge_.execute2(kDb, "insert into log values (?)", json::array({n}),
+                              std::move(ticket));
+    });
+  };
+  auto runs_third = log(3, std::move(third));
+  auto runs_second = log(2, std::move(second));
+  { auto dropped = std::move(given_up); }
+  auto runs_first = log(1, std::move(first));
+  for (auto* run : {&runs_first, &runs_second, &runs_third}) {
+    ASSERT_EQ(run->wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(resolved(run->get()), json());
+  }
+  EXPECT_EQ(select("select n from log order by rowid"),
+            json::parse(R"([{"n":1},{"n":2},{"n":3}])"));
+}
+
 TEST_F(Bridge, FailedOpenKeepsTheRegisteredConnection) {
   std::filesystem::create_directory(dir_.path() / "sub");
   const std::string path = "sub/x.db";

@@ -18,18 +18,22 @@ namespace yanhai {
 namespace {
 
 using nlohmann::json;
+using Submitted = WorkerPool::Submitted;
+
+constexpr WorkerPool::Bounds kRoomy{.tasks = 1000, .cost = 1000};
 
 TEST(WorkerPool, RunsEveryTaskAndWaitsForThem) {
-  WorkerPool pool(3);
+  WorkerPool pool(3, kRoomy);
   std::atomic<int> sum = 0;
-  for (int i = 1; i <= 100; ++i) ASSERT_TRUE(pool.submit([&sum, i] { sum += i; }));
+  for (int i = 1; i <= 100; ++i)
+    ASSERT_EQ(pool.submit([&sum, i] { sum += i; }), Submitted::accepted);
   pool.wait_idle();
   EXPECT_EQ(sum, 5050);
   EXPECT_FALSE(pool.busy());
 }
 
 TEST(WorkerPool, StopDropsQueuedTasksAndRefusesNewOnes) {
-  WorkerPool pool(1);
+  WorkerPool pool(1, kRoomy);
   std::mutex gate;
   std::unique_lock closed(gate);
   std::atomic<int> ran = 0;
@@ -43,11 +47,48 @@ TEST(WorkerPool, StopDropsQueuedTasksAndRefusesNewOnes) {
   for (int i = 0; i < 10; ++i) pool.submit([&] { ++ran; });
   std::thread stopper([&] { pool.stop(); });
   // The queued ten are dropped before the running one can finish.
-  while (pool.submit([] {})) std::this_thread::yield();
+  while (pool.submit([] {}) == Submitted::accepted) std::this_thread::yield();
   closed.unlock();
   stopper.join();
   EXPECT_EQ(ran, 1);
-  EXPECT_FALSE(pool.submit([&] { ++ran; }));
+  EXPECT_EQ(pool.submit([&] { ++ran; }), Submitted::stopping);
+}
+
+// The line of waiting tasks is bounded by count and by cost; a refused task is dropped at once,
+// and room comes back as tasks start.
+TEST(WorkerPool, RefusesTasksBeyondItsBoundsAndTakesThemAgainOnceTheLineDrains) {
+  WorkerPool pool(1, {.tasks = 3, .cost = 10});
+  std::mutex gate;
+  std::atomic<bool> started = false;
+  std::atomic<int> ran = 0;
+  const auto hold_the_worker = [&] {
+    started = false;
+    pool.submit([&] {
+      started = true;
+      std::lock_guard wait(gate);
+    });
+    while (!started) std::this_thread::yield();
+  };
+  const auto count = [&] { ++ran; };
+
+  std::unique_lock closed(gate);
+  hold_the_worker();
+  EXPECT_EQ(pool.submit(count, 100), Submitted::accepted);  // alone in the line: always taken
+  EXPECT_EQ(pool.submit(count, 1), Submitted::full);        // 100 + 1 > 10
+  closed.unlock();
+  pool.wait_idle();
+  EXPECT_EQ(ran, 1);
+
+  closed.lock();
+  hold_the_worker();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pool.submit(count, 1), Submitted::accepted);
+  EXPECT_EQ(pool.submit(count, 1), Submitted::full);  // a fourth waiting task
+  closed.unlock();
+  pool.wait_idle();
+  EXPECT_EQ(ran, 4);
+  EXPECT_EQ(pool.submit(count, 1), Submitted::accepted);
+  pool.wait_idle();
+  EXPECT_EQ(ran, 5);
 }
 
 class Replies {
@@ -127,6 +168,50 @@ TEST(RouterConcurrency, OverlappingCallsAreEachAnsweredOnceWithTheirOwnPayload) 
                                      std::string(n % 50, 'x') + "\"}]"));
     }
   }
+}
+
+// Commands get the registry in the order they were sent: while a long command holds it, quick
+// ones sent after it run one after the other in their own order, none overtaking another.
+TEST(RouterConcurrency, CommandsRunInTheOrderTheyWereSent) {
+  test::TempDir dir;
+  test::WorkingDirectory cwd(dir.path());
+  test::CommandHost router;
+  Replies replies;
+  const auto send = [&](json message) {
+    message.update({{"callback", 1}, {"error", 2}});
+    router.dispatch(message.dump(), replies.sink());
+  };
+  send({{"cmd", "plugin:sqlite|open"}, {"path", "./log.db"}});
+  send({{"cmd", "plugin:sqlite|execute"}, {"path", "./log.db"}, {"sql", "create table log(n)"}});
+  router.wait_idle();
+  ASSERT_EQ(replies.take(), std::vector<std::string>(2, R"({"id":1,"ok":true,"payload":null})"));
+
+  // A second or so of counting, then the first entry of the log.
+  send({{"cmd", "plugin:sqlite|execute"},
+        {"path", "./log.db"},
+        {"sql",
+         "insert into log select 0 from (with recursive c(x) as (select 1 union all select x + 1 "
+         "from c where x < 2000000) select count(*) from c)"}});
+  constexpr int kQuick = 12;
+  for (int n = 1; n <= kQuick; ++n) {
+    send({{"cmd", "plugin:sqlite|execute2"},
+          {"path", "./log.db"},
+          {"sql", "insert into log values (?)"},
+          {"values", {n}}});
+  }
+  router.wait_idle();
+  for (const auto& reply : replies.take()) EXPECT_EQ(json::parse(reply)["ok"], true) << reply;
+
+  json expected = json::array();
+  for (int n = 0; n <= kQuick; ++n) expected.push_back({{"n", n}});
+  send({{"cmd", "plugin:sqlite|select"},
+        {"path", "./log.db"},
+        {"sql", "select n from log order by rowid"},
+        {"values", json::array()}});
+  router.wait_idle();
+  const auto last = replies.take();
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(json::parse(last[0])["payload"], expected);
 }
 
 // Shutdown interrupts a query that would never end on its own, and its reply is dropped.

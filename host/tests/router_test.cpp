@@ -3,6 +3,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/CommandHost.h"
@@ -136,29 +137,40 @@ TEST_F(Router, ReplyIdentifiersAreEchoedExactly) {
   EXPECT_EQ(call(R"({"cmd":"greet","callback":1,"error":-3})")["id"], -3);
 }
 
-// Bad input of any kind gets one clear error reply with a null id, and the router goes on.
-TEST_F(Router, MalformedMessagesGetAnUnaddressedReply) {
+// Bad input of any kind gets one clear error reply, and the router goes on. The reply goes under
+// the message's `error` identifier whenever that can be read, even when the rest does not parse;
+// otherwise its id is null.
+TEST_F(Router, MalformedMessagesGetAnErrorReplyUnderTheirErrorIdWhenItCanBeRead) {
   const std::string deep(100000, '[');
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"garbage", "garbage"},
-      {"empty", ""},
-      {"array", "[1,2]"},
-      {"string", "\"x\""},
-      {"raw NUL inside", "{\"cmd\":\"gr\0eet\",\"callback\":1,\"error\":2}"s},
-      {"NUL after", "{\"cmd\":\"greet\",\"callback\":1,\"error\":2,\"name\":\"a\"}\0"s},
-      {"invalid UTF-8", "{\"cmd\":\"greet\",\"callback\":1,\"error\":2,\"name\":\"\xff\"}"},
-      {"number out of range", R"({"cmd":"greet","callback":1e999,"error":2})"},
-      {"huge integer id", R"({"cmd":"greet","callback":99999999999999999999999,"error":2})"},
-      {"fraction id", R"({"cmd":"greet","callback":1.5,"error":2})"},
-      {"string id", R"({"cmd":"greet","callback":"1","error":2})"},
-      {"no error id", R"({"cmd":"greet","callback":1})"},
-      {"unclosed deep nesting", deep},
-      {"truncated", R"({"cmd":"greet","callback":1,)"},
+  const json none = nullptr;
+  const std::vector<std::tuple<const char*, std::string, json>> cases = {
+      {"garbage", "garbage", none},
+      {"empty", "", none},
+      {"array", "[1,2]", none},
+      {"array holding an error member", R"([{"error":2}])", none},
+      {"string", "\"x\"", none},
+      {"raw NUL inside", "{\"cmd\":\"gr\0eet\",\"callback\":1,\"error\":2}"s, 2},
+      {"NUL after", "{\"cmd\":\"greet\",\"callback\":1,\"error\":2,\"name\":\"a\"}\0"s, 2},
+      {"invalid UTF-8", "{\"cmd\":\"greet\",\"callback\":1,\"error\":2,\"name\":\"\xff\"}", 2},
+      {"lone surrogate", R"({"cmd":"greet","name":"\ud800","callback":1,"error":2})", 2},
+      {"number out of range", R"({"cmd":"greet","callback":1e999,"error":2})", 2},
+      {"huge integer id", R"({"cmd":"greet","callback":99999999999999999999999,"error":2})", 2},
+      {"fraction id", R"({"cmd":"greet","callback":1.5,"error":2})", 2},
+      {"string id", R"({"cmd":"greet","callback":"1","error":2})", 2},
+      {"no error id", R"({"cmd":"greet","callback":1})", none},
+      {"error id out of range", R"({"cmd":"greet","callback":1,"error":1e999})", none},
+      {"error id a string", R"({"cmd":"greet","callback":1,"error":"2"})", none},
+      {"error id replaced by a later member", R"({"callback":1,"error":2,"error":"x"})", none},
+      {"error id in a nested object", R"({"callback":1,"args":{"error":2}})", none},
+      {"escaped member name", R"({"cmd":"greet","callback":1.5,"\u0065rror":5})", 5},
+      {"unclosed deep nesting", deep, none},
+      {"truncated before the ids", R"({"cmd":"greet","callback":1,)", none},
+      {"truncated after the ids", R"({"cmd":"greet","callback":1,"error":2,"name":"ab)", 2},
   };
-  for (const auto& [what, message] : cases) {
+  for (const auto& [what, message, id] : cases) {
     SCOPED_TRACE(what);
     const json reply = call(message);
-    EXPECT_EQ(reply["id"], nullptr);
+    EXPECT_EQ(reply["id"], id);
     EXPECT_EQ(reply["ok"], false);
     EXPECT_TRUE(reply["payload"].get<std::string>().starts_with("invalid message: "))
         << reply.dump();
@@ -166,13 +178,79 @@ TEST_F(Router, MalformedMessagesGetAnUnaddressedReply) {
   EXPECT_EQ(call(wire("greet", {{"name", "still here"}}))["ok"], true);
 }
 
-TEST_F(Router, DeeplyNestedValuesBindNothingAndTheCommandRuns) {
-  ASSERT_EQ(call(wire("plugin:sqlite|open", {{"path", "./d.db"}})), success(nullptr));
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::string message = R"({"cmd":"plugin:sqlite|select","callback":1,"error":2,)"
-                              R"("path":"./d.db","sql":"select ? as v","values":[)" +
-                              deep + "]}";
-  EXPECT_EQ(call(message), success(json::parse(R"([{"v":null}])")));
+// Size, depth and element count are checked before the message becomes a tree; the refusal
+// names the limit and goes under the error id, which a message usually carries last.
+TEST_F(Router, MessagesBeyondTheLimitsAreRefusedNamingTheLimit) {
+  const std::string head =
+      R"({"cmd":"plugin:sqlite|select","path":":memory:","sql":"select ? as v",)";
+  const std::string ids = R"(,"callback":1,"error":2})";
+  std::string many = "[0";
+  for (int i = 0; i < 1024 * 1024; ++i) many += ",0";
+  many += "]";
+  const std::vector<std::tuple<const char*, std::string, std::string>> cases = {
+      {"size", head + R"("values":[")" + std::string(8 * 1024 * 1024, 'x') + "\"]" + ids,
+       "invalid message: larger than 8388608 bytes"},
+      {"depth", head + R"("values":)" + std::string(64, '[') + std::string(64, ']') + ids,
+       "invalid message: nested deeper than 64 levels"},
+      {"elements", head + R"("values":)" + many + ids,
+       "invalid message: more than 1048576 values and names"},
+  };
+  for (const auto& [what, message, text] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(call(message), failure(text));
+  }
+  // Just within the depth limit, nested values bind nothing and the command runs.
+  ASSERT_EQ(call(wire("plugin:sqlite|open", {{"path", ":memory:"}})), success(nullptr));
+  EXPECT_EQ(call(head + R"("values":)" + std::string(63, '[') + std::string(63, ']') + ids),
+            success(json::parse(R"([{"v":null}])")));
+}
+
+// A reply quotes at most a short excerpt of what it refuses, however long the input.
+TEST_F(Router, RefusalsQuoteOnlyAnExcerptOfTheInput) {
+  const std::string long_text(1024 * 1024, 'a');
+  for (const std::string& message :
+       {R"({"cmd":"greet","callback":1,"error":2,"name":")" + long_text,
+        R"({"cmd":")" + long_text + R"(","callback":1,"error":2})",
+        R"({"cmd":"plugin:sqlite|)" + long_text + R"(","callback":1,"error":2})",
+        R"({"cmd":"plugin:)" + long_text + R"(|open","callback":1,"error":2})",
+        R"({"cmd":"plugin:sqlite|close","path":")" + long_text + R"(","callback":1,"error":2})"}) {
+    const json reply = call(message);
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_LT(reply.dump().size(), 5000u) << reply.dump().substr(0, 200);
+  }
+}
+
+// The line of commands waiting for a worker is bounded; beyond it a command is refused at once,
+// before dispatch returns, and the router goes on.
+TEST_F(Router, CommandsBeyondTheWaitingLineAreRefusedAtOnce) {
+  ASSERT_EQ(call(wire("plugin:sqlite|open", {{"path", ":memory:"}})), success(nullptr));
+  std::mutex mutex;
+  std::vector<std::string> replies;
+  const auto sink = [&](std::string reply) {
+    std::lock_guard lock(mutex);
+    replies.push_back(std::move(reply));
+  };
+  host_.dispatch(R"({"cmd":"plugin:sqlite|select","callback":7,"error":8,"path":":memory:",)"
+                   R"("sql":"with recursive c(x) as (select 1 union all select x + 1 from c) )"
+                   R"(select count(*) from c","values":[]})",
+                   sink);
+  std::size_t refused_at = 0;
+  for (std::size_t i = 1; i <= 1100 && refused_at == 0; ++i) {
+    host_.dispatch(wire("plugin:sqlite|select",
+                          {{"path", ":memory:"}, {"sql", "select 1"}, {"values", json::array()}}),
+                     sink);
+    std::lock_guard lock(mutex);
+    if (!replies.empty()) refused_at = i;
+  }
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(json::parse(replies[0]),
+              failure("the host is busy: 1024 commands or 64 MiB of messages are already waiting; "
+                      "try again once they have answered"));
+  }
+  EXPECT_GT(refused_at, 1024u);  // the line holds 1024, and the workers take a few more
+  host_.shutdown();              // interrupts the endless query
 }
 
 TEST_F(Router, BridgeRoundTripThroughTheChannel) {

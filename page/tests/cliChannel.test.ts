@@ -1,6 +1,6 @@
 // The test harness's own channel to yanhai-cli, which every page test and the browser tests
 // rely on: replies must reach the message that asked for them.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -48,13 +48,16 @@ describe('startCliChannel', () => {
     expect(JSON.parse(failed)).toMatchObject({ id: 41, ok: false });
   });
 
-  it('answers a message that is not an object with the reply without an id', async () => {
-    const [bad, good] = await Promise.all([
-      channel.send('not json'),
-      channel.send(wire(50, 'plugin:sqlite|open', { path: ':memory:' })),
-    ]);
-    expect(JSON.parse(bad)).toMatchObject({ id: null, ok: false });
+  it('refuses unsent a message whose reply could not be paired', async () => {
+    await expect(channel.send('not json')).rejects.toThrow('cannot be paired: not json');
+    await expect(channel.send('{"cmd":"greet","callback":1}')).rejects.toThrow('cannot be paired');
+    const good = await channel.send(wire(50, 'plugin:sqlite|open', { path: ':memory:' }));
     expect(JSON.parse(good)).toEqual({ id: 50, ok: true, payload: null });
+  });
+
+  it('gets the error reply under the error id of a message the host cannot parse', async () => {
+    const reply = await channel.send('{"cmd":"greet","name":"\\ud800","callback":90,"error":91}');
+    expect(JSON.parse(reply)).toMatchObject({ id: 91, ok: false });
   });
 
   it('makes the fixture dictionary afresh, also over an existing one', async () => {
@@ -72,6 +75,24 @@ describe('startCliChannel', () => {
     );
     expect(JSON.parse(count).payload).toEqual([{ n: 30 }]);
   });
+});
+
+// A host that answers with a reply no message asked for: the channel fails every waiting call
+// and every later one at once, instead of leaving a call unanswered.
+it('fails loudly on a reply that pairs with no waiting message', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'yanhai-unpaired-'));
+  const host = join(dir, 'host.sh');
+  writeFileSync(
+    host,
+    '#!/bin/sh\nread -r line\necho \'{"id":null,"ok":false,"payload":"?"}\'\ncat >/dev/null\n',
+    { mode: 0o755 },
+  );
+  const channel = startCliChannel({ cwd: dir, cli: host });
+  const wire = JSON.stringify({ cmd: 'greet', callback: 1, error: 2 });
+  await expect(channel.send(wire)).rejects.toThrow('pairs with no waiting message');
+  await expect(channel.send(wire)).rejects.toThrow('pairs with no waiting message');
+  await channel.close();
+  rmSync(dir, { recursive: true, force: true });
 });
 
 it('names the missing executable', () => {

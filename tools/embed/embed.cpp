@@ -4,12 +4,15 @@
 //
 // The generated source defines `const AssetSet& NAMESPACE::FUNCTION()` (see
 // host/src/assets/AssetSet.h); each key is the file's path below SOURCE_DIR with a leading "/".
-// The build runs this every time: it compares a listing of the folder (names, sizes, times)
-// with the one it wrote beside OUTPUT last time and leaves OUTPUT untouched when nothing
-// changed, so an unchanged page costs a folder scan and recompiles nothing.
+// The build runs this every time: it compares a listing of the folder (names and a hash of each
+// file's bytes) with the one it wrote beside OUTPUT last time and leaves OUTPUT untouched when
+// nothing changed, so an unchanged page costs reading its files and recompiles nothing. Sizes
+// and times would miss a file rewritten with other bytes of the same length within one tick of
+// the clock, or restored with its old time.
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +67,18 @@ std::string literal(const std::string& bytes) {
   return out + "\"";
 }
 
+// FNV-1a, 64 bits: a change detector for a few dozen files, not a defence against forgery.
+std::string content_hash(const std::string& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3u;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -105,7 +120,7 @@ int main(int argc, char** argv) {
     std::string listing = source.generic_string() + "\n" + qualified + "\n";
     for (const auto& input : inputs) {
       listing += input.key + " " + std::to_string(fs::file_size(input.path)) + " " +
-                 std::to_string(fs::last_write_time(input.path).time_since_epoch().count()) + "\n";
+                 content_hash(read_file(input.path)) + "\n";
     }
     const fs::path listing_path = output.string() + ".list";
     std::error_code absent;

@@ -4,8 +4,12 @@
 
 namespace yanhai {
 
-ConnectionRegistry::Locked::Locked(ConnectionRegistry& registry)
-    : registry_(registry), lock_(registry.command_mutex_) {}
+ConnectionRegistry::Locked::Locked(ConnectionRegistry& registry, TicketLock::Ticket ticket)
+    : registry_(registry) {
+  registry_.command_lock_.acquire(std::move(ticket));
+}
+
+ConnectionRegistry::Locked::~Locked() { registry_.command_lock_.release(); }
 
 sqlite3* ConnectionRegistry::Locked::find(std::string_view path) const {
   const auto it = registry_.connections_.find(path);
@@ -35,7 +39,9 @@ bool ConnectionRegistry::Locked::remove(std::string_view path) {
   return true;
 }
 
-ConnectionRegistry::Locked ConnectionRegistry::lock() { return Locked(*this); }
+ConnectionRegistry::Locked ConnectionRegistry::lock(Ticket ticket) {
+  return Locked(*this, std::move(ticket));
+}
 
 void ConnectionRegistry::interrupt_all() {
   std::lock_guard shape(map_mutex_);

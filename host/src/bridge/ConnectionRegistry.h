@@ -1,10 +1,12 @@
 // The process's open connections, keyed by the path text exactly as the page sent it.
 //
 // One lock guards the map and every use of a connection in it; a command holds it from the
-// look-up of its path until its result is complete:
+// look-up of its path until its result is complete. Commands get the lock in the order they
+// drew their tickets, so a quick command is never overtaken by later ones while it waits:
 //
-//   auto locked = registry.lock();
-//   if (sqlite3* db = locked.find(path)) { ... }   // still locked here
+//   auto ticket = registry.draw_ticket();            // when the command arrives
+//   auto locked = registry.lock(std::move(ticket));  // when it runs
+//   if (sqlite3* db = locked.find(path)) { ... }     // still locked here
 //
 // "./dict.db" and "dict.db" are two keys with two connections.
 #pragma once
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "bridge/Connection.h"
+#include "bridge/TicketLock.h"
 
 namespace yanhai {
 
@@ -23,6 +26,10 @@ class ConnectionRegistry {
   // Access to the registry while its lock is held; the lock is released when this goes.
   class Locked {
    public:
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked();
+
     // The connection under `path`, or nullptr.
     sqlite3* find(std::string_view path) const;
     // Puts `connection` under `path`; a connection already there is closed.
@@ -32,26 +39,31 @@ class ConnectionRegistry {
 
    private:
     friend class ConnectionRegistry;
-    explicit Locked(ConnectionRegistry& registry);
+    Locked(ConnectionRegistry& registry, TicketLock::Ticket ticket);
     ConnectionRegistry& registry_;
-    std::unique_lock<std::mutex> lock_;
   };
 
   ConnectionRegistry() = default;
   ConnectionRegistry(const ConnectionRegistry&) = delete;
   ConnectionRegistry& operator=(const ConnectionRegistry&) = delete;
 
-  // Blocks until the registry lock is free, then holds it.
-  Locked lock();
+  using Ticket = TicketLock::Ticket;
+
+  // A place in the line for the lock, to be drawn when a command arrives.
+  Ticket draw_ticket() { return command_lock_.draw(); }
+
+  // Blocks until every earlier ticket has had the lock, then holds it. An empty ticket joins
+  // the line now.
+  Locked lock(Ticket ticket = {});
 
   // Asks every open connection to abandon the statement it runs (sqlite3_interrupt). Safe from
   // any thread while a command holds the lock.
   void interrupt_all();
 
  private:
-  std::mutex command_mutex_;
+  TicketLock command_lock_;
   // Guards the map's shape only, so that interrupt_all can reach the handles while a command
-  // holds command_mutex_. Always taken after command_mutex_, never before.
+  // holds command_lock_. Always taken after command_lock_, never before.
   std::mutex map_mutex_;
   std::map<std::string, Connection, std::less<>> connections_;
 };

@@ -16,6 +16,13 @@ constexpr std::size_t kRowHeadroom = 64 * 1024;
 
 bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
+// The name SQLite is handed for `path`. Debian's SQLite reads names that start with "file:" as
+// URIs whatever the open flags say, so "file:x?mode=memory" would open no file at all; "./"
+// in front makes it the plain relative file name it is.
+std::string file_name(const std::string& path) {
+  return path.starts_with("file:") ? "./" + path : path;
+}
+
 // Binds `elements` by position to the indexes 1, 2, 3 …; an element that binds nothing leaves
 // its index as it was.
 std::optional<SqliteError> bind_by_position(Statement& statement, const nlohmann::json& elements) {
@@ -44,24 +51,25 @@ std::variant<Statement, BridgeError> prepare_first(const ConnectionRegistry::Loc
 
 }  // namespace
 
-BridgeResult DatabaseBridge::open(const std::string& path) {
+BridgeResult DatabaseBridge::open(const std::string& path, Ticket ticket) {
   if (has_nul(path)) return SqliteError::own("failed to process a path");
   sqlite3* handle = nullptr;
-  const int result =
-      sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int result = sqlite3_open_v2(file_name(path).c_str(), &handle,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Connection connection(handle);
   if (result != SQLITE_OK) return SqliteError::from_connection(handle, result);
-  registry_.lock().put(path, std::move(connection));
+  registry_.lock(std::move(ticket)).put(path, std::move(connection));
   return std::string(kNull);
 }
 
-BridgeResult DatabaseBridge::close(const std::string& path) {
-  if (!registry_.lock().remove(path)) return BridgeError::NotOpened{path};
+BridgeResult DatabaseBridge::close(const std::string& path, Ticket ticket) {
+  if (!registry_.lock(std::move(ticket)).remove(path)) return BridgeError::NotOpened{path};
   return std::string(kNull);
 }
 
-BridgeResult DatabaseBridge::execute(const std::string& path, const std::string& sql) {
-  const auto locked = registry_.lock();
+BridgeResult DatabaseBridge::execute(const std::string& path, const std::string& sql,
+                                     Ticket ticket) {
+  const auto locked = registry_.lock(std::move(ticket));
   sqlite3* db = locked.find(path);
   if (db == nullptr) return BridgeError::NotOpened{path};
   if (has_nul(sql)) return SqliteError::own("failed to process a string");
@@ -71,8 +79,8 @@ BridgeResult DatabaseBridge::execute(const std::string& path, const std::string&
 }
 
 BridgeResult DatabaseBridge::execute2(const std::string& path, const std::string& sql,
-                                      const nlohmann::json& values) {
-  const auto locked = registry_.lock();
+                                      const nlohmann::json& values, Ticket ticket) {
+  const auto locked = registry_.lock(std::move(ticket));
   auto prepared = prepare_first(locked, path, sql);
   if (auto* error = std::get_if<BridgeError>(&prepared)) return std::move(*error);
   Statement& statement = std::get<Statement>(prepared);
@@ -96,16 +104,17 @@ BridgeResult DatabaseBridge::execute2(const std::string& path, const std::string
 }
 
 BridgeResult DatabaseBridge::select(const std::string& path, const std::string& sql,
-                                    const nlohmann::json& values) {
+                                    const nlohmann::json& values, Ticket ticket) {
   std::string out;
-  if (auto error = select_into(out, path, sql, values)) return std::move(*error);
+  if (auto error = select_into(out, path, sql, values, std::move(ticket))) return std::move(*error);
   return out;
 }
 
 std::optional<BridgeError> DatabaseBridge::select_into(std::string& out, const std::string& path,
                                                        const std::string& sql,
-                                                       const nlohmann::json& values) {
-  const auto locked = registry_.lock();
+                                                       const nlohmann::json& values,
+                                                       Ticket ticket) {
+  const auto locked = registry_.lock(std::move(ticket));
   auto prepared = prepare_first(locked, path, sql);
   if (auto* error = std::get_if<BridgeError>(&prepared)) return std::move(*error);
   Statement& statement = std::get<Statement>(prepared);

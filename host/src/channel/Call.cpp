@@ -10,16 +10,10 @@ std::string reply_head(const nlohmann::json& id, bool ok) {
   return "{\"id\":" + id.dump() + (ok ? ",\"ok\":true,\"payload\":" : ",\"ok\":false,\"payload\":");
 }
 
-std::string error_reply(const nlohmann::json& id, std::string_view text) {
-  std::string reply = reply_head(id, false);
-  append_json_string(reply, text);
-  reply.push_back('}');
-  return reply;
-}
-
 }  // namespace
 
-Call::Call(ReplySink sink) : sink_(std::move(sink)) {}
+Call::Call(ReplySink sink, std::size_t wire_size)
+    : sink_(std::move(sink)), wire_size_(wire_size) {}
 
 void Call::address(nlohmann::json message, nlohmann::json callback, nlohmann::json error) {
   message_ = std::move(message);
@@ -52,7 +46,12 @@ void Call::guard(const std::function<void()>& work) noexcept {
   }
 }
 
-std::string Call::unaddressed_reply(std::string_view text) { return error_reply(nullptr, text); }
+std::string Call::error_reply(const nlohmann::json& id, std::string_view text) {
+  std::string reply = reply_head(id, false);
+  append_json_string(reply, text);
+  reply.push_back('}');
+  return reply;
+}
 
 std::string Call::error_text(const std::exception& error) {
   std::string_view what = error.what();
@@ -60,7 +59,7 @@ std::string Call::error_text(const std::exception& error) {
     if (const auto end = what.find("] "); end != std::string_view::npos)
       what.remove_prefix(end + 2);
   }
-  return std::string(what);
+  return excerpt(what, 240);
 }
 
 void Call::send(std::string reply) {

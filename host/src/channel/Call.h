@@ -19,7 +19,8 @@ using ReplySink = std::function<void(std::string reply)>;
 class Call {
  public:
   // A call whose replies go to `sink`, unaddressed (id null) until address() names its ids.
-  explicit Call(ReplySink sink);
+  // `wire_size` is the length of the message's text, what the call costs while it waits.
+  explicit Call(ReplySink sink, std::size_t wire_size = 0);
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
@@ -28,6 +29,7 @@ class Call {
 
   // The arguments are the fields of the message.
   const nlohmann::json& message() const { return message_; }
+  std::size_t wire_size() const { return wire_size_; }
 
   // Answers with `payload`, one JSON text.
   void resolve(std::string_view payload);
@@ -44,11 +46,12 @@ class Call {
   // The one place where a surprise turns into a reply; nothing escapes it.
   void guard(const std::function<void()>& work) noexcept;
 
-  // The reply for a message that has no usable reply identifier.
-  static std::string unaddressed_reply(std::string_view text);
+  // The error reply under `id`, which is null for a message without a usable identifier.
+  static std::string error_reply(const nlohmann::json& id, std::string_view text);
 
   // The text of `error` as the page sees it: nlohmann's "[json.exception.…] " prefix, which says
-  // nothing to a user, left out.
+  // nothing to a user, left out, and cut to a short excerpt (nlohmann quotes the last token read,
+  // which may be the rest of a huge message).
   static std::string error_text(const std::exception& error);
 
  private:
@@ -58,6 +61,7 @@ class Call {
   nlohmann::json callback_;  // null while unaddressed
   nlohmann::json error_;
   ReplySink sink_;
+  std::size_t wire_size_;
   std::atomic<bool> answered_{false};
 };
 

@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "channel/WireScan.h"
+#include "text/Utf8.h"
+
 namespace yanhai {
 namespace {
 
@@ -59,8 +62,13 @@ std::optional<PluginCommand> plugin_command(std::string_view name) {
 CommandRouter::CommandRouter(CommandTables tables) : tables_(std::move(tables)) {}
 
 void CommandRouter::dispatch(std::string_view wire_message, ReplySink sink) const noexcept {
-  const auto call = std::make_shared<Call>(std::move(sink));
+  const auto call = std::make_shared<Call>(std::move(sink), wire_message.size());
   call->guard([&] {
+    // Limits and the error identifier come first, before a tree is built; a message refused
+    // from here on is answered under its `error` identifier when that could be read.
+    const WireScan scan = WireScan::of(wire_message);
+    call->address({}, nullptr, scan.error_id.value_or(nullptr));
+    if (scan.refusal) return call->reject(*scan.refusal);
     nlohmann::json message;
     if (auto why = read_message(wire_message, message)) {
       return call->reject("invalid message: " + *why);
@@ -80,12 +88,12 @@ void CommandRouter::route(std::string_view name, const std::shared_ptr<Call>& ca
   if (auto parts = plugin_command(name)) {
     const auto plugin = tables_.plugins.find(parts->plugin);
     if (plugin == tables_.plugins.end())
-      return call->reject("plugin " + parts->plugin + " not found");
+      return call->reject("plugin " + excerpt(parts->plugin) + " not found");
     return plugin->second(parts->command, call);
   }
   const auto command = tables_.commands.find(name);
   if (command == tables_.commands.end()) {
-    return call->reject("command " + std::string(name) + " not found");
+    return call->reject("command " + excerpt(name) + " not found");
   }
   command->second(*call);
 }

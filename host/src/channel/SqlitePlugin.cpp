@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "channel/ArgumentReader.h"
+#include "text/Utf8.h"
 
 namespace yanhai {
 namespace {
@@ -16,8 +17,9 @@ using Decoder = Job (*)(ArgumentReader& args);
 // A job from a command that returns its result whole.
 template <class Command>
 Job whole(Command command) {
-  return [command](DatabaseBridge& bridge, std::string& out) -> std::optional<BridgeError> {
-    BridgeResult result = command(bridge);
+  return [command](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket,
+                   std::string& out) -> std::optional<BridgeError> {
+    BridgeResult result = command(bridge, std::move(ticket));
     if (auto* error = std::get_if<BridgeError>(&result)) return std::move(*error);
     out.append(std::get<std::string>(result));
     return std::nullopt;
@@ -31,20 +33,26 @@ const std::map<std::string_view, Decoder> kCommands = {
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        if (args.error()) return {};
-       return whole([path](DatabaseBridge& bridge) { return bridge.open(*path); });
+       return whole([path](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.open(*path, std::move(ticket));
+       });
      }},
     {"close",
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        if (args.error()) return {};
-       return whole([path](DatabaseBridge& bridge) { return bridge.close(*path); });
+       return whole([path](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.close(*path, std::move(ticket));
+       });
      }},
     {"execute",
      [](ArgumentReader& args) -> Job {
        const auto* path = args.string("path");
        const auto* sql = args.string("sql");
        if (args.error()) return {};
-       return whole([path, sql](DatabaseBridge& bridge) { return bridge.execute(*path, *sql); });
+       return whole([path, sql](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.execute(*path, *sql, std::move(ticket));
+       });
      }},
     {"execute2",
      [](ArgumentReader& args) -> Job {
@@ -52,7 +60,9 @@ const std::map<std::string_view, Decoder> kCommands = {
        const auto* sql = args.string("sql");
        const auto* values = args.array("values");
        if (args.error()) return {};
-       return whole([=](DatabaseBridge& bridge) { return bridge.execute2(*path, *sql, *values); });
+       return whole([=](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket) {
+         return bridge.execute2(*path, *sql, *values, std::move(ticket));
+       });
      }},
     {"select",
      [](ArgumentReader& args) -> Job {
@@ -61,8 +71,8 @@ const std::map<std::string_view, Decoder> kCommands = {
        const auto* values = args.array("values");
        if (args.error()) return {};
        // Rows go straight into the reply text.
-       return [=](DatabaseBridge& bridge, std::string& out) {
-         return bridge.select_into(out, *path, *sql, *values);
+       return [=](DatabaseBridge& bridge, DatabaseBridge::Ticket ticket, std::string& out) {
+         return bridge.select_into(out, *path, *sql, *values, std::move(ticket));
        };
      }},
 };
@@ -83,7 +93,7 @@ std::size_t SqlitePlugin::worker_count() {
 SqlitePlugin::Job SqlitePlugin::decode(std::string_view command, Call& call) {
   const auto it = kCommands.find(command);
   if (it == kCommands.end()) {
-    call.reject("command " + std::string(command) + " not found");
+    call.reject("command " + excerpt(command) + " not found");
     return {};
   }
   ArgumentReader args(call.message(), command);
@@ -95,17 +105,32 @@ SqlitePlugin::Job SqlitePlugin::decode(std::string_view command, Call& call) {
 void SqlitePlugin::handle(std::string_view command, std::shared_ptr<Call> call) {
   auto job = decode(command, *call);
   if (!job) return;
-  auto task = [this, call, job = std::move(job)] {
+  // The ticket is drawn and the task queued in one step, so that the registry's line has the
+  // order of the pool's queue: the earliest ticket is always running or first in the queue.
+  std::lock_guard arrival(arrival_mutex_);
+  auto ticket = std::make_shared<DatabaseBridge::Ticket>(bridge_.draw_ticket());
+  auto task = [this, call, job = std::move(job), ticket] {
     if (stopped_) return;
     call->guard([&] {
       std::string reply = call->success_head();
-      const auto failure = job(bridge_, reply);
+      const auto failure = job(bridge_, std::move(*ticket), reply);
       if (stopped_) return;
       if (failure) return call->reject(failure->text());
       call->resolve_written(std::move(reply));
     });
   };
-  if (!pool_.submit(std::move(task))) call->reject("the host is shutting down");
+  switch (pool_.submit(std::move(task), call->wire_size())) {
+    case WorkerPool::Submitted::accepted:
+      break;
+    case WorkerPool::Submitted::full:
+      call->reject("the host is busy: " + std::to_string(kWaiting.tasks) + " commands or " +
+                   std::to_string(kWaiting.cost >> 20) +
+                   " MiB of messages are already waiting; try again once they have answered");
+      break;
+    case WorkerPool::Submitted::stopping:
+      call->reject("the host is shutting down");
+      break;
+  }
 }
 
 PluginHandler SqlitePlugin::handler() {

@@ -2,7 +2,7 @@
 // command's arguments, and the run of each decoded command on the worker pool.
 //
 //   DatabaseBridge bridge;
-//   WorkerPool pool(SqlitePlugin::worker_count());
+//   WorkerPool pool(SqlitePlugin::worker_count(), SqlitePlugin::kWaiting);
 //   SqlitePlugin sqlite(bridge, pool);
 //   CommandRouter router({.commands = host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
 //
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,11 @@ namespace yanhai {
 
 class SqlitePlugin {
  public:
-  // A decoded command, ready to run on a worker thread: it appends its result's JSON text to
-  // `out` or returns its failure. It refers into the call's message.
-  using Job = std::function<std::optional<BridgeError>(DatabaseBridge& bridge, std::string& out)>;
+  // A decoded command, ready to run on a worker thread with its place in the registry's line:
+  // it appends its result's JSON text to `out` or returns its failure. It refers into the
+  // call's message.
+  using Job = std::function<std::optional<BridgeError>(
+      DatabaseBridge& bridge, DatabaseBridge::Ticket ticket, std::string& out)>;
 
   // The bridge and the pool must outlive the plugin.
   SqlitePlugin(DatabaseBridge& bridge, WorkerPool& pool);
@@ -38,6 +41,10 @@ class SqlitePlugin {
 
   // How many workers the pool needs.
   static std::size_t worker_count();
+
+  // What may wait for a worker: far more than the page ever has in flight (a query per
+  // keystroke), and no more memory than a few of the largest messages the channel accepts.
+  static constexpr WorkerPool::Bounds kWaiting{.tasks = 1024, .cost = 64 * 1024 * 1024};
 
   // Decodes `command` with the arguments of `call`. An unknown command or refused arguments
   // answer `call` and give an empty job.
@@ -61,6 +68,7 @@ class SqlitePlugin {
   DatabaseBridge& bridge_;
   WorkerPool& pool_;
   std::atomic<bool> stopped_{false};
+  std::mutex arrival_mutex_;  // orders commands: registry ticket and queue place together
 };
 
 }  // namespace yanhai

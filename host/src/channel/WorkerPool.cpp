@@ -2,7 +2,7 @@
 
 namespace yanhai {
 
-WorkerPool::WorkerPool(std::size_t threads) {
+WorkerPool::WorkerPool(std::size_t threads, Bounds bounds) : bounds_(bounds) {
   workers_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) {
     workers_.emplace_back([this](std::stop_token stop) { run(stop); });
@@ -11,14 +11,18 @@ WorkerPool::WorkerPool(std::size_t threads) {
 
 WorkerPool::~WorkerPool() { stop(); }
 
-bool WorkerPool::submit(std::function<void()> task) {
+WorkerPool::Submitted WorkerPool::submit(std::function<void()> task, std::size_t cost) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_) return false;
-    queue_.push_back(std::move(task));
+    if (stopping_) return Submitted::stopping;
+    if (queue_.size() >= bounds_.tasks || (!queue_.empty() && queued_cost_ + cost > bounds_.cost)) {
+      return Submitted::full;
+    }
+    queue_.push_back({std::move(task), cost});
+    queued_cost_ += cost;
   }
   work_ready_.notify_one();
-  return true;
+  return Submitted::accepted;
 }
 
 void WorkerPool::wait_idle() {
@@ -32,11 +36,12 @@ bool WorkerPool::busy() {
 }
 
 void WorkerPool::stop() {
-  std::deque<std::function<void()>> dropped;
+  std::deque<Waiting> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     dropped.swap(queue_);
+    queued_cost_ = 0;
   }
   for (auto& worker : workers_) worker.request_stop();
   for (auto& worker : workers_) {
@@ -52,7 +57,8 @@ void WorkerPool::run(std::stop_token stop) {
     {
       std::unique_lock lock(mutex_);
       if (!work_ready_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
-      task = std::move(queue_.front());
+      task = std::move(queue_.front().task);
+      queued_cost_ -= queue_.front().cost;
       queue_.pop_front();
       ++running_;
     }

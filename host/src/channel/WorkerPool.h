@@ -1,10 +1,13 @@
-// A fixed set of worker threads running submitted tasks in submission order.
+// A fixed set of worker threads running submitted tasks in submission order, with a bounded
+// line of tasks waiting to start.
 //
-//   WorkerPool pool(4);
-//   pool.submit([] { slow_work(); });
+//   WorkerPool pool(4, {.tasks = 256, .cost = 64 << 20});
+//   pool.submit([] { slow_work(); }, message.size());   // Submitted::accepted
 //   pool.wait_idle();     // every submitted task has finished
 //
-// stop() drops the tasks not yet started and joins the workers after the running ones end.
+// A task beyond either bound is refused at once rather than queued: what waits is held in
+// memory, and a caller that sends faster than the work drains must hear so. stop() drops the
+// tasks not yet started and joins the workers after the running ones end.
 #pragma once
 
 #include <condition_variable>
@@ -19,13 +22,22 @@ namespace yanhai {
 
 class WorkerPool {
  public:
-  explicit WorkerPool(std::size_t threads);
+  // How much may wait to start: a number of tasks, and the sum of their costs (a measure the
+  // caller chooses, such as bytes held).
+  struct Bounds {
+    std::size_t tasks;
+    std::size_t cost;
+  };
+  enum class Submitted { accepted, full, stopping };
+
+  WorkerPool(std::size_t threads, Bounds bounds);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool();
 
-  // Queues `task`; returns false (and drops it) once the pool is stopping.
-  bool submit(std::function<void()> task);
+  // Queues `task`, which holds `cost` until it starts; drops it when the line is full or the
+  // pool is stopping. A task whose cost alone exceeds the bound is accepted into an empty line.
+  Submitted submit(std::function<void()> task, std::size_t cost = 0);
 
   // Blocks until no task is queued or running.
   void wait_idle();
@@ -42,7 +54,13 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable_any work_ready_;
   std::condition_variable idle_;
-  std::deque<std::function<void()>> queue_;
+  struct Waiting {
+    std::function<void()> task;
+    std::size_t cost;
+  };
+  const Bounds bounds_;
+  std::deque<Waiting> queue_;
+  std::size_t queued_cost_ = 0;
   std::size_t running_ = 0;
   bool stopping_ = false;
   std::vector<std::jthread> workers_;  // last: joined before the rest goes

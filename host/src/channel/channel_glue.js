@@ -4,7 +4,12 @@
 // {id, ok, payload}: resolved with the payload when id is `callback`, rejected with the error
 // text otherwise. The app runs it on WebKit's handler; the page tests and the browser harness run
 // this same file over a stand-in that offers the same postMessage.
-(() => {
+//
+// A shell calls yanhaiChannel(key) once with the channel's key, which prefixes every message.
+// Only this script, injected into the top frame alone, knows the key; so the host can refuse
+// messages that subframes post to the same handler (WebKit does not say which frame sent one).
+// eslint-disable-next-line no-unused-vars
+function yanhaiChannel(key) {
   'use strict';
   const handler =
     window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.yanhai;
@@ -37,7 +42,7 @@
         reject(text(e));
         return;
       }
-      handler.postMessage(wire).then(
+      handler.postMessage(key + wire).then(
         (replyText) => {
           let reply = null;
           try {
@@ -62,4 +67,4 @@
     });
   }
   Object.defineProperty(window, 'yanhai', { value: Object.freeze({ invoke }), enumerable: true });
-})();
+}

@@ -39,7 +39,7 @@ int invoke() {
     std::fflush(stdout);
   };
   yanhai::DatabaseBridge bridge;
-  yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count());
+  yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count(), yanhai::SqlitePlugin::kWaiting);
   yanhai::SqlitePlugin sqlite(bridge, pool);
   const yanhai::CommandRouter router(
       {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});

@@ -332,6 +332,16 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string excerpt(std::string_view bytes, std::size_t max_bytes) {
+  if (bytes.size() <= max_bytes) return std::string(bytes);
+  std::size_t cut = max_bytes;
+  // Back up to the start of a character, so that the cut splits none.
+  while (cut > 0 && continuation(static_cast<unsigned char>(bytes[cut]))) --cut;
+  std::string out(bytes.substr(0, cut));
+  out += "\xE2\x80\xA6";
+  return out;
+}
+
 void append_json_string(std::string& out, std::string_view bytes) {
   out.push_back('"');
   if (is_valid_utf8(bytes)) {

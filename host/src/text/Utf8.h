@@ -22,6 +22,10 @@ void append_valid_utf8(std::string& out, std::string_view bytes);
 // Returns `bytes` with every invalid UTF-8 subpart replaced with U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
+// At most the first `max_bytes` of `bytes`, cut at a character boundary and marked with "…"
+// when cut: for texts that quote input, which may be megabytes long.
+std::string excerpt(std::string_view bytes, std::size_t max_bytes = 80);
+
 // Appends `bytes` as one JSON string literal (quotes included), repaired as above.
 void append_json_string(std::string& out, std::string_view bytes);
 

@@ -18,7 +18,7 @@ struct CommandHost {
   void shutdown() { sqlite.shutdown(); }
 
   DatabaseBridge bridge;
-  WorkerPool pool{SqlitePlugin::worker_count()};
+  WorkerPool pool{SqlitePlugin::worker_count(), SqlitePlugin::kWaiting};
   SqlitePlugin sqlite{bridge, pool};
   CommandRouter router{{.commands = host_commands(), .plugins = {{"sqlite", sqlite.handler()}}}};
 };

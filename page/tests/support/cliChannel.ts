@@ -22,7 +22,11 @@ export function makeFixtureDb(dir: string): string {
 }
 
 export interface CliChannel {
-  /** Sends one wire message; resolves with the reply line for its callback or error id. */
+  /**
+   * Sends one wire message; resolves with the reply line for its callback or error id. A
+   * message without integer `callback` and `error` ids is refused unsent: its reply could not
+   * be told from another's.
+   */
   send(wire: string): Promise<string>;
   /** Ends the input, waits for the outstanding replies and for the process to exit. */
   close(): Promise<void>;
@@ -33,19 +37,17 @@ interface Pending {
   reject(error: Error): void;
 }
 
-type ReplyId = number | string;
-
-// The reply identifiers a wire message asks for; none when it is not an object with them.
-function replyIds(wire: string): ReplyId[] {
+// The two reply ids a wire message asks for, or nothing when it lacks either.
+function replyIds(wire: string): [number, number] | undefined {
   try {
     const message: unknown = JSON.parse(wire);
-    if (typeof message !== 'object' || message === null || Array.isArray(message)) return [];
+    if (typeof message !== 'object' || message === null || Array.isArray(message)) return;
     const { callback, error } = message as { callback?: unknown; error?: unknown };
-    return [callback, error].filter(
-      (id): id is ReplyId => typeof id === 'number' || typeof id === 'string',
-    );
+    if (Number.isSafeInteger(callback) && Number.isSafeInteger(error) && callback !== error) {
+      return [callback as number, error as number];
+    }
   } catch {
-    return [];
+    return;
   }
 }
 
@@ -56,9 +58,7 @@ export function startCliChannel(options: { cwd: string; cli?: string }): CliChan
     throw new Error(`${cli} is missing: build it with "cmake --build build --target yanhai-cli"`);
   }
   const child = spawn(cli, ['invoke'], { cwd: options.cwd, stdio: ['pipe', 'pipe', 'pipe'] });
-  const byId = new Map<ReplyId, Pending>();
-  // Messages without reply ids get replies with a null id, in the order they were sent.
-  const withoutId: Pending[] = [];
+  const byId = new Map<number, Pending>();
   let stderr = '';
   let ended: Error | undefined;
 
@@ -67,25 +67,34 @@ export function startCliChannel(options: { cwd: string; cli?: string }): CliChan
   child.stderr.setEncoding('utf8');
   child.stderr.on('data', (chunk: string) => (stderr += chunk));
 
+  const failAll = (error: Error) => {
+    ended ??= error;
+    for (const pending of new Set(byId.values())) pending.reject(ended);
+    byId.clear();
+  };
+
+  // Replies are paired by id only. One that pairs with no waiting message means the pairing can
+  // no longer be trusted: every waiting call fails at once rather than wait for a reply that
+  // went astray, and the channel takes no more messages.
   createInterface({ input: child.stdout }).on('line', (line) => {
     let id: unknown;
     try {
       id = (JSON.parse(line) as { id?: unknown }).id;
     } catch {
+      id = undefined;
+    }
+    const pending = typeof id === 'number' ? byId.get(id) : undefined;
+    if (!pending) {
+      failAll(
+        new Error(`${cli} sent a reply that pairs with no waiting message: ${line.slice(0, 300)}`),
+      );
+      child.stdin.end();
       return;
     }
-    const pending = id === null ? withoutId.shift() : byId.get(id as ReplyId);
-    if (!pending) return;
     for (const [key, value] of byId) if (value === pending) byId.delete(key);
     pending.resolve(line);
   });
 
-  const failAll = (error: Error) => {
-    ended = error;
-    for (const pending of new Set([...byId.values(), ...withoutId])) pending.reject(error);
-    byId.clear();
-    withoutId.length = 0;
-  };
   child.on('error', (error) => failAll(new Error(`${cli}: ${error.message}`)));
   const exited = new Promise<void>((resolveExit) => {
     child.on('close', (code, signal) => {
@@ -97,10 +106,19 @@ export function startCliChannel(options: { cwd: string; cli?: string }): CliChan
   return {
     send(wire) {
       if (ended) return Promise.reject(ended);
+      const ids = replyIds(wire);
+      if (!ids) {
+        return Promise.reject(
+          new Error(
+            `a message without two integer reply ids cannot be paired: ${wire.slice(0, 300)}`,
+          ),
+        );
+      }
+      if (ids.some((id) => byId.has(id))) {
+        return Promise.reject(new Error(`reply ids ${ids.join(', ')} are already waiting`));
+      }
       return new Promise<string>((resolveReply, rejectReply) => {
         const pending = { resolve: resolveReply, reject: rejectReply };
-        const ids = replyIds(wire);
-        if (ids.length === 0) withoutId.push(pending);
         for (const id of ids) byId.set(id, pending);
         child.stdin.write(wire.replace(/\n/g, ' ') + '\n');
       });

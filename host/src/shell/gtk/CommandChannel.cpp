@@ -86,9 +86,10 @@ CommandChannel::CommandChannel(WebKitWebView* view, const CommandRouter& router,
       router_(router),
       policy_(std::move(policy)),
       main_thread_(std::this_thread::get_id()),
-      alive_(std::make_shared<bool>(true)) {
+      alive_(std::make_shared<bool>(true)),
+      key_(channel_key()) {
   const Owned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
-      std::string(channel_glue_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      channel_glue_script(key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(manager_.get(), script.get());
   // Connect before registering, so no message can arrive unheard.
@@ -113,15 +114,22 @@ int CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value,
   const char* page = webkit_web_view_get_uri(self->view_);
   if (page == nullptr || !self->policy_.allows(page)) {
     deliver(std::move(pending),
-            Call::unaddressed_reply("commands are accepted only from the app's own pages"));
+            Call::error_reply(nullptr, "commands are accepted only from the app's own pages"));
     return TRUE;
   }
   if (!jsc_value_is_string(value)) {
-    deliver(std::move(pending), Call::unaddressed_reply("a command message must be a JSON text"));
+    deliver(std::move(pending), Call::error_reply(nullptr, "a command message must be a JSON text"));
     return TRUE;
   }
-  const GCharPtr wire(jsc_value_to_string(value));
-  self->router_.dispatch(wire.get(), [pending](std::string reply_text) mutable {
+  const GCharPtr text(jsc_value_to_string(value));
+  std::string_view wire(text.get());
+  if (!wire.starts_with(self->key_)) {
+    deliver(std::move(pending),
+            Call::error_reply(nullptr, "commands are accepted only from the app's own pages"));
+    return TRUE;
+  }
+  wire.remove_prefix(self->key_.size());
+  self->router_.dispatch(wire, [pending](std::string reply_text) mutable {
     deliver(std::move(pending), std::move(reply_text));
   });
   return TRUE;

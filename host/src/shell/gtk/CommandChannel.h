@@ -1,6 +1,7 @@
 // The page-to-host command channel of one web view.
 //
 // At document start the top frame gets a script that defines window.yanhai.invoke(cmd, args).
+// Only messages that script posts are routed: subframes, and other origins, get a refusal.
 // Each call posts one wire message, the JSON text {cmd, callback, error, ...args}, through the
 // script message handler "yanhai" with a reply; the host routes it through the CommandRouter and
 // answers with the router's reply text {id, ok, payload}, which the script routes to the one-shot
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "shell/common/AddressPolicy.h"
@@ -49,6 +51,8 @@ class CommandChannel {
   std::thread::id main_thread_;
   // Cleared when the channel goes, so late replies from workers are dropped, not delivered.
   std::shared_ptr<bool> alive_;
+  // Prefixed to every message by the top frame's glue (channel_glue.js), and by nothing else.
+  std::string key_;
 };
 
 }  // namespace gtk
