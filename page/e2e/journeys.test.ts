@@ -49,7 +49,7 @@ describe('look-up journeys', () => {
       session.wires
         .map((wire) => JSON.parse(wire) as { sql?: string; values?: string[] })
         .filter((message) => message.sql?.includes('LIKE'))
-        .map((message) => message.values![0]);
+        .map((message) => message.values!.find((value) => value.startsWith('%')));
     await field().fill('');
     const before = completions().length;
     const cdp = await session.context.newCDPSession(page);
@@ -64,8 +64,9 @@ describe('look-up journeys', () => {
     await page.waitForTimeout(200);
     expect(completions().length).toBe(before);
     await cdp.send('Input.insertText', { text: '一' });
+    // In the order the database returns them, which the index may change: compared sorted.
     await expect
-      .poll(() => page.getByRole('option').allTextContents())
+      .poll(async () => (await page.getByRole('option').allTextContents()).sort())
       .toEqual(['一', '一心', '壹']);
     expect(completions().slice(before)).toEqual(['%一%']);
     await cdp.detach();
