@@ -65,12 +65,19 @@ file(WRITE ${YANHAI_WIN_COMPAT_INCLUDE}/EventToken.h "#include <eventtoken.h>\n"
 # No Mono or Gecko installers: nothing here needs them, and they would ask questions.
 find_program(YANHAI_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(YANHAI_WINE)
-  set(YANHAI_WINE_RUN ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-      WINEDLLOVERRIDES=mscoree,mshtml= ${YANHAI_WINE})
+  set(YANHAI_WINE_ENV ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+      WINEDLLOVERRIDES=mscoree,mshtml=)
+  set(YANHAI_WINE_RUN ${YANHAI_WINE_ENV} ${YANHAI_WINE})
   set(CMAKE_CROSSCOMPILING_EMULATOR ${YANHAI_WINE_RUN})
   # The prefix is made once, while building, so that no test pays for it.
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/wine/system.reg
     COMMAND ${YANHAI_WINE_RUN} wineboot --init
     COMMENT "Making the Wine prefix ${CMAKE_BINARY_DIR}/wine")
   add_custom_target(wine_prefix ALL DEPENDS ${CMAKE_BINARY_DIR}/wine/system.reg)
+  # Every test that runs a Windows program requires the fixture "wine": one session for all.
+  set(session ${CMAKE_SOURCE_DIR}/host/windows/wine-session.sh)
+  add_test(NAME wine_session_start COMMAND ${YANHAI_WINE_ENV} ${session} start ${YANHAI_WINE})
+  add_test(NAME wine_session_stop COMMAND ${YANHAI_WINE_ENV} ${session} stop ${YANHAI_WINE})
+  set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
