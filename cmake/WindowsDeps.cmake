@@ -8,7 +8,7 @@ foreach(needed sqlite/sqlite3.c brotli/c/dec/decode.c webview2/build/native/incl
     message(FATAL_ERROR "${YANHAI_WIN_DEPS}/${needed} is missing: run tools/fetch-windows-deps.sh")
   endif()
 endforeach()
-if(NOT EXISTS "${YANHAI_EMBED_TOOL}")
+if(CMAKE_CROSSCOMPILING AND NOT EXISTS "${YANHAI_EMBED_TOOL}")
   message(FATAL_ERROR "YANHAI_EMBED_TOOL: the native yanhai-embed (build/bin/yanhai-embed) is needed")
 endif()
 
@@ -57,9 +57,13 @@ add_library(GTest::gtest_main ALIAS yanhai_gtest_main)
 
 # The WebView2 SDK from NuGet: headers only; its loader DLL is loaded at run time.
 set(YANHAI_WEBVIEW2_SDK ${YANHAI_WIN_DEPS}/webview2/build/native)
-# WebView2.h asks for "EventToken.h", which mingw-w64 spells in lower case.
-set(YANHAI_WIN_COMPAT_INCLUDE ${CMAKE_BINARY_DIR}/mingw-compat)
-file(WRITE ${YANHAI_WIN_COMPAT_INCLUDE}/EventToken.h "#include <eventtoken.h>\n")
+# WebView2.h asks for "EventToken.h", which mingw-w64 spells in lower case: a problem only where
+# file names are case-sensitive, as on the Linux machine of a cross build.
+set(YANHAI_WIN_COMPAT_INCLUDE "")
+if(CMAKE_CROSSCOMPILING)
+  set(YANHAI_WIN_COMPAT_INCLUDE ${CMAKE_BINARY_DIR}/mingw-compat)
+  file(WRITE ${YANHAI_WIN_COMPAT_INCLUDE}/EventToken.h "#include <eventtoken.h>\n")
+endif()
 
 # Tests and checks run the .exe files under Wine, in a prefix of this build.
 # No Mono or Gecko installers: nothing here needs them, and they would ask questions.
