@@ -20,6 +20,7 @@ apt_packages=(
   fonts-lxgw-wenkai fonts-hanazono fonts-babelstone-han
   clang-format clang-tidy
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine64 icoutils x11-utils tcl dpkg-dev openssl
 )
 
 install_system_packages() {
@@ -68,6 +69,34 @@ build_native() {
   cmake --build build -j "$(nproc)"
 }
 
+# The Windows programs, cross-built into build-win/ (yanhai.exe, yanhai-cli.exe). It needs the
+# mingw-w64 cross-compiler and the dotnet CLI (for the WebView2 SDK from NuGet); without them it
+# is skipped, and the reason is written to build-win/SKIPPED for ./test to report.
+build_windows() {
+  local why=""
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+    why="the mingw-w64 cross-compiler (g++-mingw-w64-x86-64-posix) is not installed"
+  elif ! command -v dotnet >/dev/null 2>&1; then
+    why="no dotnet CLI to fetch the WebView2 SDK from NuGet"
+  fi
+  mkdir -p build-win
+  if [ -n "$why" ]; then
+    step "SKIPPING the Windows build: $why"
+    echo "$why" >build-win/SKIPPED
+    return 0
+  fi
+  rm -f build-win/SKIPPED
+  step "fetching the Windows build's third-party sources into build-win/deps"
+  tools/fetch-windows-deps.sh build-win/deps
+  step "building the Windows programs into build-win/"
+  if [ ! -f build-win/CMakeCache.txt ]; then
+    cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYANHAI_WERROR=ON -DYANHAI_WIN_DEPS="$root/build-win/deps" \
+      -DYANHAI_EMBED_TOOL="$root/build/bin/yanhai-embed" -DYANHAI_NATIVE_BUILD="$root/build"
+  fi
+  cmake --build build-win -j "$(nproc)"
+}
+
 build_dictionary() {
   local sources="$root/../shared/data"
   step "building the dictionary build/dict.db"
@@ -82,4 +111,5 @@ install_system_packages
 npm_ci_if_changed "$root"
 build_page
 build_native
+build_windows
 build_dictionary

@@ -19,7 +19,10 @@ namespace yanhai {
 namespace {
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(YANHAI_FIXTURE_SITE) / name, std::ios::binary);
+  // The name is UTF-8 ("中.txt"), which a narrow path on Windows would not take as such.
+  const std::filesystem::path file =
+      std::filesystem::path(YANHAI_FIXTURE_SITE) / std::u8string(name.begin(), name.end());
+  std::ifstream in(file, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -129,7 +129,10 @@ TEST_F(Bridge, FailedOpenKeepsTheRegisteredConnection) {
   const std::string path = "sub/x.db";
   ASSERT_EQ(resolved(bridge_.open(path)), json());
   ASSERT_EQ(resolved(bridge_.execute(path, "create table t(x)")), json());
-  std::filesystem::remove_all(dir_.path() / "sub");  // the open file lives on, unlinked
+  // The same text now names a file that cannot be opened: the working folder has no "sub".
+  // (Deleting the open file instead is not possible on Windows.)
+  test::TempDir elsewhere;
+  test::WorkingDirectory moved(elsewhere.path());
   EXPECT_EQ(rejected(bridge_.open(path)), "unable to open database file (code 14)");
   EXPECT_EQ(resolved(bridge_.select(path, "select count(*) as n from t", json::array())),
             json::parse(R"([{"n":0}])"));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -33,6 +34,13 @@ struct Step {
   std::size_t after_lines = 0;
 };
 
+// The program under test: yanhai-cli of this build, or another build of it that
+// YANHAI_CLI_UNDER_TEST names (the Windows one under Wine).
+const char* cli_program() {
+  const char* other = std::getenv("YANHAI_CLI_UNDER_TEST");
+  return other != nullptr && *other != '\0' ? other : YANHAI_CLI;
+}
+
 // Runs yanhai-cli with `args` in `cwd`, feeding the steps to its standard input while reading
 // its output (both at once, so that neither pipe can fill up and stall the other).
 CliRun run_cli(const std::vector<std::string>& args, std::vector<Step> steps,
@@ -48,13 +56,13 @@ CliRun run_cli(const std::vector<std::string>& args, std::vector<Step> steps,
     posix_spawn_file_actions_addclose(&actions, fd);
   }
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> argv_text = {YANHAI_CLI};
+  std::vector<std::string> argv_text = {cli_program()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, YANHAI_CLI, &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, cli_program(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -150,6 +158,36 @@ TEST_F(Cli, InvokeAnswersEveryLineAndGoesOnAfterBadInput) {
   EXPECT_NE(replies["7"]["payload"].get<std::string>().find("一"), std::string::npos);
   EXPECT_EQ(replies["9"]["payload"], json::parse(R"([{"a":1}])"));
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "dict.db"));  // paths resolve against cwd
+}
+
+// The page's database may live in a folder whose name has Chinese characters and spaces.
+TEST_F(Cli, InvokeOpensADatabaseUnderAChineseNameWithSpaces) {
+  const std::filesystem::path folder = dir_.path() / "青简 文典 资料";
+  std::filesystem::create_directory(folder);
+  const std::string path = "./青简 文典 资料/dict.db";
+  const auto line = [&path](int id, const char* cmd, json args) {
+    args["cmd"] = std::string("plugin:sqlite|") + cmd;
+    args["callback"] = id;
+    args["error"] = id + 1;
+    args["path"] = path;
+    return args.dump() + "\n";
+  };
+  const std::string open = line(1, "open", json::object());
+  const std::string write =
+      line(3, "execute", {{"sql", "create table t(w text); insert into t values ('文 典')"}});
+  const std::string read = line(5, "select", {{"sql", "select w from t"}, {"values", json::array()}});
+  const CliRun run = run_cli({"invoke"}, {{open}, {write, 1}, {read, 2}}, dir_.path());
+  EXPECT_EQ(run.status, 0);
+  const auto replies = reply_lines(run.out);
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[0], json::parse(R"({"id":1,"ok":true,"payload":null})"));
+  EXPECT_EQ(replies[1], json::parse(R"({"id":3,"ok":true,"payload":null})"));
+  EXPECT_EQ(replies[2], json::parse(R"({"id":5,"ok":true,"payload":[{"w":"文 典"}]})"));
+  // The file is where the name says, not under a mangled one.
+  EXPECT_TRUE(std::filesystem::exists(folder / "dict.db"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(Cli, InvokeWaitsForRunningCommandsAtEndOfInput) {

@@ -19,6 +19,11 @@
 #include "channel/SqlitePlugin.h"
 #include "channel/WorkerPool.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 int usage() {
@@ -68,6 +73,11 @@ int get(std::string_view address) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Bytes in and out unchanged: no CR added before each line feed.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   try {
     if (argc == 2 && std::string_view(argv[1]) == "invoke") return invoke();
     if (argc == 3 && std::string_view(argv[1]) == "get") return get(argv[2]);

@@ -61,4 +61,17 @@ struct AppContext {
 // Parses the version and the development address; throws std::invalid_argument on a bad one.
 AppContext make_app_context(AppConfig config);
 
+// The app's compiled-in configuration. Only development builds pass dev_server, and only the
+// WebDriver test build automation.
+inline AppConfig app_configuration(bool dev_server, bool automation) {
+  return AppConfig{
+      .product_name = "yanhai",
+      .version = "0.0.0",
+      .identifier = "org.yanhai.Dictionary",
+      .dev_url = dev_server ? "http://localhost:1420/" : "",
+      .allow_automation = automation,
+      .windows = {main_window_config()},
+  };
+}
+
 }  // namespace yanhai

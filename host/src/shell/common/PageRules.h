@@ -1,0 +1,49 @@
+// What a window shell decides about its web view, without any toolkit: which navigations go
+// ahead, who may send commands, and the texts it hands to the page and to the web view.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/AssetServer.h"
+#include "shell/common/AddressPolicy.h"
+
+namespace yanhai {
+
+enum class NavigationAction {
+  allow,      // an address on the app's own origins
+  refuse,     // anything else: the view stays where it is
+  file_drop,  // a local file, which is what the web view opens when a file is dropped on it
+};
+
+struct NavigationDecision {
+  NavigationAction action;
+  std::string dropped_path;  // the file's path (Windows form) for file_drop; else empty
+};
+
+// The navigation lock. A file: address is never shown; it is reported as a dropped file.
+NavigationDecision decide_navigation(const AddressPolicy& policy, std::string_view address);
+
+// The Windows path of a file: address ("file:///C:/a%20b/c.txt" gives "C:\a b\c.txt",
+// "file://server/share/x" gives "\\server\share\x"); nothing when it is not a file: address.
+std::optional<std::string> windows_path_of_file_address(std::string_view address);
+
+// The reply to a wire message sent from a page outside the app's origins, or nothing when the
+// sender may send commands. The reply has the router's form, under the message's error
+// identifier when it can be read (so the refused call is rejected), else under a null id.
+std::optional<std::string> refuse_sender(const AddressPolicy& policy, std::string_view sender,
+                                         std::string_view wire_message);
+
+// A router-form error reply with a null id.
+std::string refusal_reply(std::string_view why);
+
+// The script that reports dropped files to the page as the "file-drop" event.
+std::string file_drop_script(const std::vector<std::string>& paths);
+
+// The headers of a response as one text, "Name: value" lines joined by CRLF, as web views that
+// take a header block expect.
+std::string header_block(const HttpResponse& response);
+
+}  // namespace yanhai

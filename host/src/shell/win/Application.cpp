@@ -1,0 +1,65 @@
+#include "shell/win/Application.h"
+
+#include <shlobj.h>
+
+#include <memory>
+
+#include "shell/common/AddressPolicy.h"
+#include "shell/win/MainWindow.h"
+#include "shell/win/StartupError.h"
+#include "shell/win/WebView.h"
+#include "shell/win/Wide.h"
+
+namespace yanhai::win {
+
+std::wstring profile_folder(const std::string& identifier) {
+  wchar_t* base = nullptr;
+  HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base);
+  std::wstring folder = SUCCEEDED(found) && base != nullptr ? std::wstring(base) : std::wstring();
+  CoTaskMemFree(base);
+  if (folder.empty()) throw StartupError(describe_failure("%LOCALAPPDATA% cannot be found", found));
+  return folder + L"\\" + widen(identifier);
+}
+
+Application::Application(AppContext context, CommandRouter& router, const AssetServer& assets)
+    : context_(std::move(context)), router_(router), assets_(assets) {}
+
+int Application::run(HINSTANCE instance) {
+  if (context_.config.windows.empty()) throw StartupError("no window is configured");
+  const WindowConfig& config = context_.config.windows.front();
+  MainWindow window(instance, config);
+  try {
+    std::vector<std::string> origins{kViewOrigin};
+    std::string start_base = kViewOrigin;
+    if (context_.dev_origin) {
+      origins.push_back(*context_.dev_origin);
+      start_base = *context_.dev_origin;
+    }
+    ViewOptions options{.profile_folder = profile_folder(context_.config.identifier),
+                        .start_uri = start_base + config.start_path,
+                        .policy = AddressPolicy(std::move(origins)),
+                        .developer_tools = context_.dev_origin.has_value()};
+    window.attach(std::make_unique<WebView>(window.handle(), router_, assets_, std::move(options),
+                                            [this](const std::string& why) {
+                                              // Reported once the loop has stopped.
+                                              if (!failure_) failure_ = why;
+                                              PostQuitMessage(1);
+                                            }));
+  } catch (const StartupError& error) {
+    return report_fatal(error.what(), window.handle());
+  }
+
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (failure_) {
+    window.detach();
+    return report_fatal(*failure_, window.handle());
+  }
+  return got == 0 ? static_cast<int>(msg.wParam) : 1;
+}
+
+}  // namespace yanhai::win

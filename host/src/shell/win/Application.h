@@ -1,0 +1,42 @@
+// The window shell on Windows: the main window, its WebView2 view with the browser profile in
+// %LOCALAPPDATA%\<bundle identifier>, and the event loop on the calling thread.
+//
+//   yanhai::win::Application app(context, router, assets);
+//   return app.run(instance);  // until the window is closed
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include "shell/common/AppConfig.h"
+
+namespace yanhai {
+
+class AssetServer;
+class CommandRouter;
+
+namespace win {
+
+class Application {
+ public:
+  // The router and the asset server must outlive the application.
+  Application(AppContext context, CommandRouter& router, const AssetServer& assets);
+
+  // Runs the event loop until the window is closed and returns the exit status: 0 then, and
+  // non-zero after a start-up failure, which it has reported (stderr and a box over the window).
+  int run(HINSTANCE instance);
+
+ private:
+  AppContext context_;
+  CommandRouter& router_;
+  const AssetServer& assets_;
+  std::optional<std::string> failure_;
+};
+
+// %LOCALAPPDATA%\<identifier>: the web view's profile folder.
+std::wstring profile_folder(const std::string& identifier);
+
+}  // namespace win
+}  // namespace yanhai

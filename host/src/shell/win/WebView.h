@@ -1,0 +1,64 @@
+// The WebView2 view filling one window: the app-local origin answered from the AssetServer,
+// the command channel (chrome.webview.postMessage in, PostWebMessageAsString out, one reply per
+// call, delivered on the UI thread), the navigation lock, refused new windows and dropped files
+// reported as the "file-drop" event. Every decision comes from shell/common.
+//
+// Creation is asynchronous: the constructor checks for the runtime (throwing RuntimeMissing)
+// and starts it; a later failure is handed to `failed` on the UI thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include "shell/common/AddressPolicy.h"
+#include "shell/common/ReplyQueue.h"
+
+namespace yanhai {
+
+class AssetServer;
+class CommandRouter;
+
+namespace win {
+
+// The origin the page is served on: a reserved local name that the view never resolves, since
+// every request to it is answered by the host.
+inline constexpr char kViewOrigin[] = "https://yanhai.localhost";
+
+struct ViewOptions {
+  std::wstring profile_folder;  // the browser profile (user data folder)
+  std::string start_uri;        // the first address shown
+  AddressPolicy policy;         // the origins the view may show and take commands from
+  bool developer_tools = false;
+};
+
+class WebView {
+ public:
+  // The window message that tells the UI thread replies are waiting.
+  static constexpr UINT kRepliesWaiting = WM_APP + 1;
+
+  // `router` and `assets` must outlive the view; `window` must outlive it too.
+  WebView(HWND window, CommandRouter& router, const AssetServer& assets, ViewOptions options,
+          std::function<void(const std::string&)> failed);
+  ~WebView();
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+
+  // Fits the view to the window's client area (after a resize or a DPI change).
+  void fit();
+
+  // Hands the keyboard focus to the page.
+  void focus();
+
+  // Sends the waiting replies to the page; UI thread, on kRepliesWaiting.
+  void deliver_replies();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace win
+}  // namespace yanhai

@@ -1,0 +1,47 @@
+// yanhai.exe: the desktop dictionary's Windows program (GUI subsystem). Every setting is
+// compiled in; the program reads no arguments, no environment settings and no configuration file.
+#include <windows.h>
+#include <objbase.h>
+
+#include <exception>
+
+#include "assets/AssetServer.h"
+#include "assets/EmbeddedAssets.h"
+#include "channel/CommandRouter.h"
+#include "shell/common/AppConfig.h"
+#include "shell/win/Application.h"
+#include "shell/win/StartupError.h"
+#include "shell/win/WebView.h"
+
+namespace {
+
+#ifdef YANHAI_DEV_SERVER
+constexpr bool kDevServer = true;
+#else
+constexpr bool kDevServer = false;
+#endif
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // WebView2 lives in a single-threaded apartment on the UI thread.
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    return yanhai::win::report_fatal("COM cannot be initialised", nullptr);
+  }
+  int status = 1;
+  try {
+    yanhai::CommandRouter router;
+    yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::win::kViewOrigin);
+    // Parses the version and the development address: a bad one stops here.
+    yanhai::AppContext context =
+        yanhai::make_app_context(yanhai::app_configuration(kDevServer, false));
+    yanhai::win::Application app(std::move(context), router, assets);
+    status = app.run(instance);
+    // The window is gone: stop database work still running so the process ends promptly.
+    router.shutdown();
+  } catch (const std::exception& error) {
+    status = yanhai::win::report_fatal(error.what(), nullptr);
+  }
+  CoUninitialize();
+  return status;
+}
