@@ -3,7 +3,6 @@
 #include <exception>
 #include <iostream>
 
-#include "BuildConfig.h"
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
@@ -17,24 +16,16 @@
 
 namespace {
 
-yanhai::AppConfig configuration() {
-  return yanhai::AppConfig{
-      .product_name = "yanhai",
-      .version = std::string(yanhai::build_config::kVersion),
-      .identifier = std::string(yanhai::build_config::kAppId),
 #ifdef YANHAI_DEV_SERVER
-      .dev_url = std::string(yanhai::build_config::kDevServerUrl),
+constexpr bool kDevServer = true;
 #else
-      .dev_url = "",
+constexpr bool kDevServer = false;
 #endif
 #ifdef YANHAI_AUTOMATION
-      .allow_automation = true,
+constexpr bool kAutomation = true;
 #else
-      .allow_automation = false,
+constexpr bool kAutomation = false;
 #endif
-      .windows = {yanhai::main_window_config()},
-  };
-}
 
 }  // namespace
 
@@ -49,7 +40,7 @@ int main() {
         {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
     // Parses the version and the development address: a bad one stops here.
-    yanhai::AppContext context = yanhai::make_app_context(configuration());
+    yanhai::AppContext context = yanhai::make_app_context(yanhai::app_configuration(kDevServer, kAutomation));
     yanhai::gtk::Application app(std::move(context), router, assets);
     int status = app.run();
     // The window is gone: stop database work still running so the process ends promptly.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildConfig.h"
 #include "shell/common/SemanticVersion.h"
 
 namespace yanhai {
@@ -66,9 +67,9 @@ AppContext make_app_context(AppConfig config);
 inline AppConfig app_configuration(bool dev_server, bool automation) {
   return AppConfig{
       .product_name = "yanhai",
-      .version = "0.0.0",
-      .identifier = "org.yanhai.Dictionary",
-      .dev_url = dev_server ? "http://localhost:1420/" : "",
+      .version = std::string(build_config::kVersion),
+      .identifier = std::string(build_config::kAppId),
+      .dev_url = dev_server ? std::string(build_config::kDevServerUrl) : std::string(),
       .allow_automation = automation,
       .windows = {main_window_config()},
   };
