@@ -130,12 +130,13 @@ export function registerViewTests(
     await step('the not-found view', async () => {
       // The not-found view and its picture.
       await pushAddress(app, '/settings');
-      const pictures = await app.executeAsync(`
-        const images = [document.querySelector('.error-img img'), document.querySelector('.background-img')];
-        await Promise.all(images.map((i) => i.decode()));
-        return images.map((i) => [new URL(i.src).pathname, i.naturalWidth]);`);
+      const pictures = await waitFor('both pictures', () =>
+        app.execute(`
+          const images = [document.querySelector('.error-img img'), document.querySelector('.background-img')];
+          return images.every((i) => i.complete) && images.map((i) => [new URL(i.src).pathname, i.naturalWidth]);`),
+      );
       for (const [path, width] of pictures) expectTrue(width > 0, `${path} did not decode`);
-      await screenshot(app, 'views-not-found.png');
+      await grabWindow(app, join(artifacts, 'views-not-found.png'));
     });
 
     // A reverse look-up with its results and the drawer.
@@ -166,13 +167,11 @@ export function registerViewTests(
     const { requests, refused } = await app.execute(
       `return { requests: window.__requests, refused: window.__refused };`,
     );
+    // The engine lists no resource entries for the app's own scheme, only for others; the
+    // policy refuses them, and the probe below shows that a refusal is recorded.
     const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`));
     expectEqual(elsewhere, [], 'requests outside the app origin');
     expectEqual(refused, [], 'requests refused by the content security policy');
-    expectTrue(
-      requests.some((url) => url.endsWith('/fonts/xingkai.woff2')),
-      'the font was not fetched',
-    );
 
     // The recorder sees a request to another origin, and the policy refuses it.
     const probe = await app.executeAsync(`
