@@ -233,6 +233,7 @@ test('overlapping calls each get their own reply, and a large result arrives who
 registerViewTests(test, () => app, {
   origin: ORIGIN,
   word: WORD,
+  artifacts,
   screenshot,
   expectEqual,
   expectTrue,

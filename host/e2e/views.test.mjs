@@ -1,15 +1,17 @@
 // The views in the real window: fonts and pictures from the app origin, nothing requested
 // elsewhere, and the layout faults that only a real engine shows (zoom, the drop-down's room,
 // "." and ".." as words). Registered by app.test.mjs on its shared session.
+import { execFile } from 'node:child_process';
+import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
 
 import { waitFor } from './webdriver.mjs';
 
-const ELEMENT = 'element-6066-11e4-a52f-4d6f4e3c9c6b';
-
 async function find(session, css) {
   const found = await session.cmd('POST', '/element', { using: 'css selector', value: css });
-  return found[ELEMENT];
+  // One member, named by the protocol's element key.
+  return Object.values(found)[0];
 }
 
 async function click(session, css) {
@@ -18,6 +20,29 @@ async function click(session, css) {
 
 async function type(session, css, text) {
   await session.cmd('POST', `/element/${await find(session, css)}/value`, { text });
+}
+
+// The driver's screenshot never answers while the kit's modal drawer is open, so that view is
+// taken from the X display instead (Pillow, from Debian), cut to the window.
+async function grabWindow(session, file) {
+  const { x, y, width, height } = await session.windowRect();
+  await promisify(execFile)('/usr/bin/python3', [
+    '-c',
+    `import sys
+from PIL import ImageGrab
+x, y, w, h = map(int, sys.argv[2:])
+ImageGrab.grab(xdisplay='').crop((x, y, x + w, y + h)).save(sys.argv[1])`,
+    file,
+    ...[x, y, width, height].map(String),
+  ]);
+}
+
+// Presses a button of the tool box, which the driver may find covered by its own transition.
+function pressButton(session, label) {
+  return session.execute(
+    `document.querySelector('button[aria-label=' + arguments[0] + ']').click();`,
+    [label],
+  );
 }
 
 // Goes to an address the way the page itself does, without reloading it.
@@ -39,17 +64,32 @@ const RECORD = `
   document.addEventListener('securitypolicyviolation', (e) =>
     window.__refused.push(e.blockedURI + ' (' + e.violatedDirective + ')'));`;
 
+// Names the step a failure happened in.
+async function step(what, action) {
+  try {
+    return await action();
+  } catch (e) {
+    throw new Error(`${what}: ${e.message}${e.cause ? ` (${e.cause.message ?? e.cause})` : ''}`);
+  }
+}
+
 export function registerViewTests(
   test,
   getApp,
-  { origin, word, screenshot, expectEqual, expectTrue },
+  { origin, word, artifacts, screenshot, expectEqual, expectTrue },
 ) {
-  test('fonts and pictures come from the app origin, and nothing is requested elsewhere', async () => {
+  // Each test starts from a newly loaded home view, whatever the one before left behind.
+  const freshApp = async () => {
     const app = getApp();
     await app.navigate(`${origin}/home`);
     await waitFor('the home view', () =>
       app.execute(`return !!document.getElementById('site-title');`),
     );
+    return app;
+  };
+
+  test('fonts and pictures come from the app origin, and nothing is requested elsewhere', async () => {
+    const app = await freshApp();
     await app.execute(RECORD);
 
     // The calligraphic title, in the shipped running-script face.
@@ -74,55 +114,64 @@ export function registerViewTests(
     );
     await screenshot(app, 'views-home.png');
 
-    // A look-up from the home view's search box.
-    await type(app, 'input[role=combobox]', word);
-    await click(app, 'button[aria-label=search]');
-    await waitFor('the detail view', async () => (await app.url()).startsWith(`${origin}/detail/`));
-    await waitFor('the entries', () =>
-      app.execute(`return document.querySelectorAll('h1').length > 0;`),
-    );
-    await screenshot(app, 'views-detail.png');
+    await step('the detail view', async () => {
+      // A look-up from the home view's search box.
+      await type(app, 'input[role=combobox]', word);
+      await click(app, 'button[aria-label=search]');
+      await waitFor('the detail view', async () =>
+        (await app.url()).startsWith(`${origin}/detail/`),
+      );
+      await waitFor('the entries', () =>
+        app.execute(`return document.querySelectorAll('h1').length > 0;`),
+      );
+      await screenshot(app, 'views-detail.png');
+    });
+
+    await step('the not-found view', async () => {
+      // The not-found view and its picture.
+      await pushAddress(app, '/settings');
+      const pictures = await waitFor('both pictures', () =>
+        app.execute(`
+          const images = [document.querySelector('.error-img img'), document.querySelector('.background-img')];
+          return images.every((i) => i.complete) && images.map((i) => [new URL(i.src).pathname, i.naturalWidth]);`),
+      );
+      for (const [path, width] of pictures) expectTrue(width > 0, `${path} did not decode`);
+      await grabWindow(app, join(artifacts, 'views-not-found.png'));
+    });
 
     // A reverse look-up with its results and the drawer.
-    await pushAddress(app, '/reverselookup');
+    await step('the reverse lookup view', () => pushAddress(app, '/reverselookup'));
     await waitFor('the reverse lookup view', () =>
       app.execute(`return !!document.querySelector('input:not([role=combobox])');`),
     );
-    await type(app, 'input', '數');
-    await click(app, 'button[aria-label=search]');
+    await step('typing a term', () => type(app, 'input', '數'));
+    await step('searching', () => click(app, 'button[aria-label=search]'));
     await waitFor('the results', () =>
       app.execute(`return document.querySelectorAll('.MuiListItemButton-root').length > 0;`),
     );
-    await click(app, '.MuiListItemButton-root');
+    await step('opening a result', () => click(app, '.MuiListItemButton-root'));
     await waitFor('the drawer', () =>
       app.execute(`return !!document.querySelector('[role=dialog]');`),
     );
     await sleep(400); // the slide-in
-    await screenshot(app, 'views-reverse-lookup.png');
-    await app.execute(`document.querySelector('.MuiBackdrop-root').click();`);
+    await step("the drawer's screenshot", () =>
+      grabWindow(app, join(artifacts, 'views-reverse-lookup.png')),
+    );
+    await step('closing the drawer', () =>
+      app.execute(`document.querySelector('.MuiBackdrop-root').click();`),
+    );
     await waitFor('the drawer to close', () =>
       app.execute(`return !document.querySelector('[role=dialog]');`),
     );
 
-    // The not-found view and its picture.
-    await pushAddress(app, '/settings');
-    const pictures = await app.executeAsync(`
-      const images = [document.querySelector('.error-img img'), document.querySelector('.background-img')];
-      await Promise.all(images.map((i) => i.decode()));
-      return images.map((i) => [new URL(i.src).pathname, i.naturalWidth]);`);
-    for (const [path, width] of pictures) expectTrue(width > 0, `${path} did not decode`);
-    await screenshot(app, 'views-not-found.png');
-
     const { requests, refused } = await app.execute(
       `return { requests: window.__requests, refused: window.__refused };`,
     );
+    // The engine lists no resource entries for the app's own scheme, only for others; the
+    // policy refuses them, and the probe below shows that a refusal is recorded.
     const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`));
     expectEqual(elsewhere, [], 'requests outside the app origin');
     expectEqual(refused, [], 'requests refused by the content security policy');
-    expectTrue(
-      requests.some((url) => url.endsWith('/fonts/xingkai.woff2')),
-      'the font was not fetched',
-    );
 
     // The recorder sees a request to another origin, and the policy refuses it.
     const probe = await app.executeAsync(`
@@ -137,10 +186,10 @@ export function registerViewTests(
   });
 
   test('zoomed to 150 %, the views stay one window high', async () => {
-    const app = getApp();
+    const app = await freshApp();
     await pushAddress(app, '/settings');
-    await click(app, 'button[aria-label=add]');
-    for (let i = 0; i < 5; i++) await click(app, 'button[aria-label=zoomin]');
+    await pressButton(app, 'add');
+    for (let i = 0; i < 5; i++) await pressButton(app, 'zoomin');
     await sleep(300);
     const states = [];
     for (const address of ['/settings', '/home']) {
@@ -170,8 +219,7 @@ export function registerViewTests(
   });
 
   test('in a window 450 px high the proposals open whole, above the page', async () => {
-    const app = getApp();
-    await pushAddress(app, '/home');
+    const app = await freshApp();
     const before = await app.windowRect();
     await app.cmd('POST', '/window/rect', { width: 800, height: 450 });
     try {
@@ -204,7 +252,7 @@ export function registerViewTests(
   });
 
   test('"." and ".." are looked up as words', async () => {
-    const app = getApp();
+    const app = await freshApp();
     for (const text of ['.', '..']) {
       await pushAddress(app, '/home');
       await waitFor('the home view', () =>
