@@ -28,12 +28,6 @@ export default defineConfig(
     rules: { '@typescript-eslint/no-non-null-assertion': 'off' },
   },
   {
-    // Both follow the document, not React state: a new list scrolls its box back to the top, and
-    // closing the drawer starts its slide-out before it leaves the document.
-    files: ['page/views/ProposalList.tsx', 'page/views/SideDrawer.tsx'],
-    rules: { 'react-hooks/set-state-in-effect': 'off' },
-  },
-  {
     files: ['page/data/**/*.ts'],
     rules: importsOf(['app', 'views'], 'page/data builds on nothing else of the page.'),
   },

@@ -8,7 +8,7 @@ import { dirname, extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { makeFixtureDb, startCliChannel, type CliChannel } from '../tests/support/cliChannel';
-import { channelGlue } from '../tests/support/pageInvoke';
+import { channelScript } from '../tests/support/pageInvoke';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const distDir = join(repoRoot, 'dist');
@@ -50,7 +50,7 @@ async function serveDist(): Promise<{ origin: string; server: Server }> {
 // handler that sends each wire message through the exposed binding.
 const CHANNEL_SCRIPT = `
 window.webkit = { messageHandlers: { yanhai: { postMessage: (wire) => window.__yanhaiSend(wire) } } };
-${channelGlue}`;
+${channelScript}`;
 
 export interface Session {
   origin: string;

@@ -5,7 +5,7 @@ import { existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import * as texts from '../views/calligraphyTexts';
+import * as texts from '../app/calligraphyTexts';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 

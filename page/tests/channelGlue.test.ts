@@ -1,7 +1,7 @@
 // The host's channel glue on its own, over a stand-in for WebKit's message handler: what it
 // sends, and how it settles on replies the host should never give.
 import { expect, it } from 'vitest';
-import { channelGlue } from './support/pageInvoke';
+import { runGlue } from './support/pageInvoke';
 
 type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
 
@@ -20,7 +20,7 @@ function glueOver(postMessage: (wire: string) => Promise<unknown>) {
       },
     },
   };
-  new Function('window', channelGlue)(scope);
+  runGlue(scope);
   return { invoke: scope.yanhai!.invoke, wires };
 }
 
@@ -71,6 +71,6 @@ it('keeps a window.yanhai that is already there', () => {
     webkit: { messageHandlers: { yanhai: { postMessage: answer(true, 1) } } },
     yanhai: own,
   };
-  new Function('window', channelGlue)(scope);
+  runGlue(scope);
   expect(scope.yanhai).toBe(own);
 });

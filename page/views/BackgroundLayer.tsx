@@ -1,4 +1,4 @@
-import { BACKGROUND_IMAGE_URL } from './pictures';
+import { BACKGROUND_IMAGE_URL } from '../app/pictures';
 import { useImageFailed } from '../app/useImageFailed';
 
 /** The faint wallpaper behind every view. */

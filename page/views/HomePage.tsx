@@ -5,7 +5,7 @@ import { useNavigate } from '../app/router';
 import { detailAddress } from '../app/routes';
 import { SearchBox } from './SearchBox';
 import { Typewriter } from './Typewriter';
-import { SITE_TITLE, VERSE } from './calligraphyTexts';
+import { SITE_TITLE, VERSE } from '../app/calligraphyTexts';
 
 /** The start view: title, search box, the verse line and the ways to the other look-ups. */
 export function HomePage() {

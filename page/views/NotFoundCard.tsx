@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
-import { NOT_FOUND_IMAGE_URL, NOT_FOUND_IMAGE_RATIO } from './pictures';
-import { NOT_FOUND_LINE, NOT_FOUND_TITLE } from './calligraphyTexts';
+import { NOT_FOUND_IMAGE_URL, NOT_FOUND_IMAGE_RATIO } from '../app/pictures';
+import { NOT_FOUND_LINE, NOT_FOUND_TITLE } from '../app/calligraphyTexts';
 import { useImageFailed } from '../app/useImageFailed';
 
 /** The 404 card: shown for unknown addresses and wherever a result is empty. */

@@ -44,8 +44,16 @@ export function ProposalList({
     setScrollTop(top);
   };
 
-  // A new list starts at its top.
-  useLayoutEffect(() => scrollTo(0), [options]);
+  // A new list starts at its top: the row window is reset while rendering, the box's own
+  // scroll position once it is in the document.
+  const [listed, setListed] = useState(options);
+  if (listed !== options) {
+    setListed(options);
+    setScrollTop(0);
+  }
+  useLayoutEffect(() => {
+    if (box.current) box.current.scrollTop = 0;
+  }, [options]);
 
   useImperativeHandle(ref, () => ({
     scrollToRow(index) {

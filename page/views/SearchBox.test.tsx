@@ -140,9 +140,9 @@ describe('SearchBox keys and picking', () => {
       ['{PageDown}', '10'],
       ['{PageUp}', '5'],
       ['{PageUp}', '1'],
-      ['{End}', '29'],
-      ['{PageDown}', '29'],
-      ['{PageUp}', '24'],
+      ['{End}', '30'],
+      ['{PageDown}', '30'],
+      ['{PageUp}', '25'],
       ['{Home}', '1'],
     ];
     const seen = [];

@@ -16,7 +16,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-TEXTS = ROOT / 'page/views/calligraphyTexts.ts'
+TEXTS = ROOT / 'page/app/calligraphyTexts.ts'
 FONTS_OUT = ROOT / 'page/public/fonts'
 IMAGES_OUT = ROOT / 'page/public/images'
 XING_CSS = ROOT / 'node_modules/@fontsource/zhi-mang-xing/400.css'

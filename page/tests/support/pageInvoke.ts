@@ -8,6 +8,14 @@ const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 /** The script the host injects at document start: the page half of the command channel. */
 export const channelGlue = readFileSync(join(repoRoot, 'host/src/channel/channel_glue.js'), 'utf8');
 
+/** The glue as a shell injects it, called with the channel's key (none in the tests). */
+export const channelScript = `(() => {\n${channelGlue}\nyanhaiChannel('');\n})();\n`;
+
+/** Runs the injected glue with `scope` as its window. */
+export function runGlue(scope: object): void {
+  new Function('window', channelScript)(scope);
+}
+
 type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
 
 /**
@@ -21,7 +29,7 @@ export function pageInvoke(channel: CliChannel): Invoke {
   const scope: { webkit: unknown; yanhai?: { invoke: Invoke } } = {
     webkit: { messageHandlers: { yanhai: { postMessage: (wire: string) => channel.send(wire) } } },
   };
-  new Function('window', channelGlue)(scope);
+  runGlue(scope);
   if (!scope.yanhai) throw new Error('the channel glue did not define window.yanhai');
   return scope.yanhai.invoke;
 }
