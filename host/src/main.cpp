@@ -40,7 +40,8 @@ int main() {
         {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
     // Parses the version and the development address: a bad one stops here.
-    yanhai::AppContext context = yanhai::make_app_context(yanhai::app_configuration(kDevServer, kAutomation));
+    yanhai::AppContext context =
+        yanhai::make_app_context(yanhai::app_configuration(kDevServer, kAutomation));
     yanhai::gtk::Application app(std::move(context), router, assets);
     int status = app.run();
     // The window is gone: stop database work still running so the process ends promptly.

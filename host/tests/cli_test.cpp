@@ -175,7 +175,8 @@ TEST_F(Cli, InvokeOpensADatabaseUnderAChineseNameWithSpaces) {
   const std::string open = line(1, "open", json::object());
   const std::string write =
       line(3, "execute", {{"sql", "create table t(w text); insert into t values ('文 典')"}});
-  const std::string read = line(5, "select", {{"sql", "select w from t"}, {"values", json::array()}});
+  const std::string read =
+      line(5, "select", {{"sql", "select w from t"}, {"values", json::array()}});
   const CliRun run = run_cli({"invoke"}, {{open}, {write, 1}, {read, 2}}, dir_.path());
   EXPECT_EQ(run.status, 0);
   const auto replies = reply_lines(run.out);

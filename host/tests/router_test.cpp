@@ -231,14 +231,14 @@ TEST_F(Router, CommandsBeyondTheWaitingLineAreRefusedAtOnce) {
     replies.push_back(std::move(reply));
   };
   host_.dispatch(R"({"cmd":"plugin:sqlite|select","callback":7,"error":8,"path":":memory:",)"
-                   R"("sql":"with recursive c(x) as (select 1 union all select x + 1 from c) )"
-                   R"(select count(*) from c","values":[]})",
-                   sink);
+                 R"("sql":"with recursive c(x) as (select 1 union all select x + 1 from c) )"
+                 R"(select count(*) from c","values":[]})",
+                 sink);
   std::size_t refused_at = 0;
   for (std::size_t i = 1; i <= 1100 && refused_at == 0; ++i) {
     host_.dispatch(wire("plugin:sqlite|select",
-                          {{"path", ":memory:"}, {"sql", "select 1"}, {"values", json::array()}}),
-                     sink);
+                        {{"path", ":memory:"}, {"sql", "select 1"}, {"values", json::array()}}),
+                   sink);
     std::lock_guard lock(mutex);
     if (!replies.empty()) refused_at = i;
   }

@@ -199,7 +199,8 @@ TEST(PageRules, CommandsOnlyFromTheAppOrigin) {
   };
   for (const Case& c : {
            Case{"https://evil.example/", wire, 8},
-           Case{"file:///C:/x.html", R"({"cmd":"greet","error":"e1"})", "e1"},
+           Case{"file:///C:/x.html", R"({"cmd":"greet","error":9})", 9},
+           Case{"file:///C:/x.html", R"({"cmd":"greet","error":"e1"})", nullptr},
            Case{"", "not json", nullptr},
            Case{"about:blank", R"({"cmd":"greet"})", nullptr},
        }) {
@@ -224,10 +225,10 @@ TEST(PageRules, FileDropScriptCarriesPathsAsData) {
 }
 
 TEST(PageRules, HeaderBlockForTheWebView) {
-  HttpResponse response{200,
-                        {{"Content-Type", "text/html"},
-                         {"Access-Control-Allow-Origin", "https://yanhai.localhost"}},
-                        "<p>"};
+  HttpResponse response{
+      200,
+      {{"Content-Type", "text/html"}, {"Access-Control-Allow-Origin", "https://yanhai.localhost"}},
+      "<p>"};
   EXPECT_EQ(header_block(response),
             "Content-Type: text/html\r\nAccess-Control-Allow-Origin: https://yanhai.localhost");
   EXPECT_EQ(header_block(HttpResponse{200, {}, ""}), "");

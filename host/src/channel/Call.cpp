@@ -12,8 +12,7 @@ std::string reply_head(const nlohmann::json& id, bool ok) {
 
 }  // namespace
 
-Call::Call(ReplySink sink, std::size_t wire_size)
-    : sink_(std::move(sink)), wire_size_(wire_size) {}
+Call::Call(ReplySink sink, std::size_t wire_size) : sink_(std::move(sink)), wire_size_(wire_size) {}
 
 void Call::address(nlohmann::json message, nlohmann::json callback, nlohmann::json error) {
   message_ = std::move(message);

@@ -5,14 +5,14 @@
 // text otherwise. The app runs it on WebKit's handler; the page tests and the browser harness run
 // this same file over a stand-in that offers the same postMessage.
 //
-// A shell calls yanhaiChannel(key) once with the channel's key, which prefixes every message.
+// A shell calls yanhaiChannel(key, handler) once: `handler` offers postMessage(text) → a promise
+// of the reply text (WebKit's script message handler, or an adapter over another web view), and
+// the channel's key prefixes every message.
 // Only this script, injected into the top frame alone, knows the key; so the host can refuse
 // messages that subframes post to the same handler (WebKit does not say which frame sent one).
 // eslint-disable-next-line no-unused-vars
-function yanhaiChannel(key) {
+function yanhaiChannel(key, handler) {
   'use strict';
-  const handler =
-    window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.yanhai;
   if (!handler || window.yanhai) return;
   const callbacks = new Map();
   let nextId = 1;

@@ -9,7 +9,9 @@ const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 export const channelGlue = readFileSync(join(repoRoot, 'host/src/channel/channel_glue.js'), 'utf8');
 
 /** The glue as a shell injects it, called with the channel's key (none in the tests). */
-export const channelScript = `(() => {\n${channelGlue}\nyanhaiChannel('');\n})();\n`;
+export const channelScript = `(() => {\n${channelGlue}
+yanhaiChannel('', window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.yanhai);
+})();\n`;
 
 /** Runs the injected glue with `scope` as its window. */
 export function runGlue(scope: object): void {

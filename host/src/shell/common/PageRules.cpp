@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "channel/Call.h"
+#include "channel/WireScan.h"
 #include "text/Utf8.h"
 
 namespace yanhai {
@@ -66,20 +68,12 @@ NavigationDecision decide_navigation(const AddressPolicy& policy, std::string_vi
   return {NavigationAction::refuse, {}};
 }
 
-std::string refusal_reply(std::string_view why) {
-  return nlohmann::json{{"id", nullptr}, {"ok", false}, {"payload", std::string(why)}}.dump();
-}
-
 std::optional<std::string> refuse_sender(const AddressPolicy& policy, std::string_view sender,
                                          std::string_view wire_message) {
   if (policy.allows(sender)) return std::nullopt;
-  nlohmann::json message = nlohmann::json::parse(wire_message, nullptr, false);
-  nlohmann::json id;
-  if (message.is_object() && message.contains("error")) id = message["error"];
-  return nlohmann::json{{"id", id},
-                        {"ok", false},
-                        {"payload", "commands are accepted only from the app's own pages"}}
-      .dump();
+  // The id is read without building the message's tree: the refused message is outside input.
+  return Call::error_reply(WireScan::of(wire_message).error_id.value_or(nullptr),
+                           "commands are accepted only from the app's own pages");
 }
 
 std::string file_drop_script(const std::vector<std::string>& paths) {

@@ -36,9 +36,6 @@ std::optional<std::string> windows_path_of_file_address(std::string_view address
 std::optional<std::string> refuse_sender(const AddressPolicy& policy, std::string_view sender,
                                          std::string_view wire_message);
 
-// A router-form error reply with a null id.
-std::string refusal_reply(std::string_view why);
-
 // The script that reports dropped files to the page as the "file-drop" event.
 std::string file_drop_script(const std::vector<std::string>& paths);
 

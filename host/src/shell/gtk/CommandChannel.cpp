@@ -14,6 +14,9 @@ namespace yanhai::gtk {
 namespace {
 
 constexpr char kHandlerName[] = "yanhai";
+// What the glue posts to: WebKit's handler of that name.
+constexpr char kHandler[] =
+    "window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.yanhai";
 
 // Runs `task` once on the main loop, which also destroys it.
 void run_on_main_loop(std::function<void()> task) {
@@ -89,7 +92,7 @@ CommandChannel::CommandChannel(WebKitWebView* view, const CommandRouter& router,
       alive_(std::make_shared<bool>(true)),
       key_(channel_key()) {
   const Owned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
-      channel_glue_script(key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      channel_glue_script(key_, kHandler).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(manager_.get(), script.get());
   // Connect before registering, so no message can arrive unheard.
@@ -118,7 +121,8 @@ int CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   if (!jsc_value_is_string(value)) {
-    deliver(std::move(pending), Call::error_reply(nullptr, "a command message must be a JSON text"));
+    deliver(std::move(pending),
+            Call::error_reply(nullptr, "a command message must be a JSON text"));
     return TRUE;
   }
   const GCharPtr text(jsc_value_to_string(value));

@@ -21,7 +21,7 @@ std::wstring profile_folder(const std::string& identifier) {
   return folder + L"\\" + widen(identifier);
 }
 
-Application::Application(AppContext context, CommandRouter& router, const AssetServer& assets)
+Application::Application(AppContext context, const CommandRouter& router, const AssetServer& assets)
     : context_(std::move(context)), router_(router), assets_(assets) {}
 
 int Application::run(HINSTANCE instance) {

@@ -5,10 +5,10 @@
 //   return app.run(instance);  // until the window is closed
 #pragma once
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
-
-#include <windows.h>
 
 #include "shell/common/AppConfig.h"
 
@@ -22,7 +22,7 @@ namespace win {
 class Application {
  public:
   // The router and the asset server must outlive the application.
-  Application(AppContext context, CommandRouter& router, const AssetServer& assets);
+  Application(AppContext context, const CommandRouter& router, const AssetServer& assets);
 
   // Runs the event loop until the window is closed and returns the exit status: 0 then, and
   // non-zero after a start-up failure, which it has reported (stderr and a box over the window).
@@ -30,7 +30,7 @@ class Application {
 
  private:
   AppContext context_;
-  CommandRouter& router_;
+  const CommandRouter& router_;
   const AssetServer& assets_;
   std::optional<std::string> failure_;
 };

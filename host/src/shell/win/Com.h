@@ -3,11 +3,12 @@
 //
 //   auto handler = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
 //       IID_ICoreWebView2WebMessageReceivedEventHandler,
-//       [](ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) { ...; return S_OK; });
+//       [](ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) { ...; return S_OK;
+//       });
 #pragma once
 
-#include <windows.h>
 #include <unknwn.h>
+#include <windows.h>
 
 #include <atomic>
 #include <functional>

@@ -1,11 +1,11 @@
 // The top-level window "main": its title, inner size, icon and the web view filling it.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <windows.h>
 
 #include "shell/common/AppConfig.h"
 

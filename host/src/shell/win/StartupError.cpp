@@ -22,7 +22,8 @@ std::string describe_failure(const std::string& what, HRESULT result) {
       nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   if (length > 0 && message != nullptr) {
     std::string system = narrow(std::wstring_view(message, length));
-    while (!system.empty() && (system.back() == '\n' || system.back() == '\r' || system.back() == ' ')) {
+    while (!system.empty() &&
+           (system.back() == '\n' || system.back() == '\r' || system.back() == ' ')) {
       system.pop_back();
     }
     text += ": " + system;

@@ -3,10 +3,10 @@
 // a message box naming the cause.
 #pragma once
 
+#include <windows.h>
+
 #include <stdexcept>
 #include <string>
-
-#include <windows.h>
 
 namespace yanhai::win {
 

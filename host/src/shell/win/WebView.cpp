@@ -1,14 +1,15 @@
 #include "shell/win/WebView.h"
 
 // WebView2.h needs the COM declarations first.
+#include <WebView2.h>
 #include <objbase.h>
 #include <shlwapi.h>
-
-#include <WebView2.h>
 
 #include <utility>
 
 #include "assets/AssetServer.h"
+#include "channel/Call.h"
+#include "channel/ChannelGlue.h"
 #include "channel/CommandRouter.h"
 #include "shell/common/PageRules.h"
 #include "shell/win/Com.h"
@@ -18,45 +19,34 @@
 namespace yanhai::win {
 namespace {
 
-// window.yanhai.invoke(cmd, args) over chrome.webview: each call posts one wire message
-// {cmd, callback, error, ...args}; the host answers with one {id, ok, payload} text per call,
-// matched to the call by id.
-constexpr wchar_t kGlue[] = LR"JS((() => {
-  'use strict';
+// The shared glue's handler over chrome.webview: each post settles with the one reply whose id
+// is the message's callback or error id.
+constexpr char kHandler[] = R"JS((() => {
   const channel = window.chrome && window.chrome.webview;
-  if (!channel || window.yanhai) return;
-  const callbacks = new Map();
-  let nextId = 1;
-  const text = (value) =>
-    typeof value === 'string' ? value : String((value && value.message) || value);
+  if (!channel) return undefined;
+  const waiting = new Map();
   channel.addEventListener('message', (event) => {
-    let reply = null;
-    try { reply = JSON.parse(event.data); } catch (e) { return; }
-    const route = reply && callbacks.get(reply.id);
-    if (route) route(reply.payload);
+    let id = null;
+    try { id = JSON.parse(event.data).id; } catch (e) { return; }
+    const settle = waiting.get(id);
+    if (settle) settle(event.data);
   });
-  function invoke(cmd, args) {
-    return new Promise((resolve, reject) => {
-      const callback = nextId++;
-      const error = nextId++;
-      const forget = () => { callbacks.delete(callback); callbacks.delete(error); };
-      callbacks.set(callback, (payload) => { forget(); resolve(payload); });
-      callbacks.set(error, (payload) => { forget(); reject(payload); });
-      try {
-        channel.postMessage(JSON.stringify({ ...args, cmd, callback, error }));
-      } catch (e) {
-        forget();
-        reject(text(e));
-      }
-    });
-  }
-  Object.defineProperty(window, 'yanhai', { value: Object.freeze({ invoke }), enumerable: true });
-})();
-)JS";
+  return {
+    postMessage(text) {
+      return new Promise((resolve) => {
+        const { callback, error } = JSON.parse(text.slice(text.indexOf('{')));
+        const settle = (reply) => { waiting.delete(callback); waiting.delete(error); resolve(reply); };
+        waiting.set(callback, settle);
+        waiting.set(error, settle);
+        channel.postMessage(text);
+      });
+    },
+  };
+})())JS";
 
-using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(
-    PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+using CreateEnvironment =
+    HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 using BrowserVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
 
 // A string handed out by WebView2, freed with CoTaskMemFree.
@@ -82,17 +72,18 @@ void check(HRESULT result, const char* what) {
 
 struct WebView::Parts {
   HWND window;
-  CommandRouter& router;
+  const CommandRouter& router;
   const AssetServer& assets;
   ViewOptions options;
   std::function<void(const std::string&)> failed;
   HMODULE loader = nullptr;
   ReplyQueue replies;
+  std::string key = channel_key();  // see on_message
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
 
-  Parts(HWND w, CommandRouter& r, const AssetServer& a, ViewOptions o,
+  Parts(HWND w, const CommandRouter& r, const AssetServer& a, ViewOptions o,
         std::function<void(const std::string&)> f)
       : window(w),
         router(r),
@@ -115,10 +106,10 @@ struct WebView::Parts {
       throw RuntimeMissing(describe_failure("WebView2Loader.dll cannot be loaded",
                                             HRESULT_FROM_WIN32(GetLastError())));
     }
-    auto version = reinterpret_cast<BrowserVersion>(
-        reinterpret_cast<void*>(GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
-    auto create = reinterpret_cast<CreateEnvironment>(
-        reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
+    auto version = reinterpret_cast<BrowserVersion>(reinterpret_cast<void*>(
+        GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
+    auto create = reinterpret_cast<CreateEnvironment>(reinterpret_cast<void*>(
+        GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
     if (version == nullptr || create == nullptr) {
       throw StartupError("WebView2Loader.dll lacks the functions yanhai needs");
     }
@@ -166,7 +157,8 @@ struct WebView::Parts {
   void set_up() {
     check(controller->get_CoreWebView2(view.put()), "the web view cannot be reached");
     // The window is transparent until the page's opaque background covers it.
-    if (auto controller2 = controller.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
+    if (auto controller2 =
+            controller.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
       controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
     }
     ComPtr<ICoreWebView2Settings> settings;
@@ -174,7 +166,9 @@ struct WebView::Parts {
     settings->put_AreDevToolsEnabled(options.developer_tools ? TRUE : FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
 
-    check(view->AddScriptToExecuteOnDocumentCreated(kGlue, nullptr), "the page glue cannot be added");
+    check(view->AddScriptToExecuteOnDocumentCreated(
+              widen(channel_glue_script(key, kHandler)).c_str(), nullptr),
+          "the page glue cannot be added");
     EventRegistrationToken token;
     check(view->add_WebMessageReceived(
               make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
@@ -207,8 +201,9 @@ struct WebView::Parts {
               &token),
           "new windows cannot be refused");
     std::wstring filter = widen(std::string(kViewOrigin) + "/*");
-    check(view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
-          "the app-local origin cannot be registered");
+    check(
+        view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+        "the app-local origin cannot be registered");
     check(view->add_WebResourceRequested(
               make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
                   IID_ICoreWebView2WebResourceRequestedEventHandler,
@@ -244,10 +239,16 @@ struct WebView::Parts {
     CoString message;
     args->get_Source(source.put());
     if (FAILED(args->TryGetWebMessageAsString(message.put()))) {
-      send(refusal_reply("a command message must be a JSON text"));
+      send(Call::error_reply(nullptr, "a command message must be a JSON text"));
       return;
     }
-    std::string wire = message.utf8();
+    const std::string text = message.utf8();
+    // Only the glue, injected into the top frame, knows the key that prefixes its messages.
+    if (!text.starts_with(key)) {
+      send(Call::error_reply(nullptr, "commands are accepted only from the app's own pages"));
+      return;
+    }
+    const std::string_view wire = std::string_view(text).substr(key.size());
     if (std::optional<std::string> refusal = refuse_sender(options.policy, source.utf8(), wire)) {
       send(*refusal);
       return;
@@ -283,9 +284,10 @@ struct WebView::Parts {
   }
 };
 
-WebView::WebView(HWND window, CommandRouter& router, const AssetServer& assets, ViewOptions options,
-                 std::function<void(const std::string&)> failed)
-    : parts_(std::make_unique<Parts>(window, router, assets, std::move(options), std::move(failed))) {
+WebView::WebView(HWND window, const CommandRouter& router, const AssetServer& assets,
+                 ViewOptions options, std::function<void(const std::string&)> failed)
+    : parts_(
+          std::make_unique<Parts>(window, router, assets, std::move(options), std::move(failed))) {
   parts_->start();
 }
 

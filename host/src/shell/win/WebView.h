@@ -7,11 +7,11 @@
 // and starts it; a later failure is handed to `failed` on the UI thread.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <windows.h>
 
 #include "shell/common/AddressPolicy.h"
 #include "shell/common/ReplyQueue.h"
@@ -40,7 +40,7 @@ class WebView {
   static constexpr UINT kRepliesWaiting = WM_APP + 1;
 
   // `router` and `assets` must outlive the view; `window` must outlive it too.
-  WebView(HWND window, CommandRouter& router, const AssetServer& assets, ViewOptions options,
+  WebView(HWND window, const CommandRouter& router, const AssetServer& assets, ViewOptions options,
           std::function<void(const std::string&)> failed);
   ~WebView();
   WebView(const WebView&) = delete;

@@ -1,13 +1,17 @@
 // yanhai.exe: the desktop dictionary's Windows program (GUI subsystem). Every setting is
 // compiled in; the program reads no arguments, no environment settings and no configuration file.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <exception>
 
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "bridge/DatabaseBridge.h"
 #include "channel/CommandRouter.h"
+#include "channel/HostCommands.h"
+#include "channel/SqlitePlugin.h"
+#include "channel/WorkerPool.h"
 #include "shell/common/AppConfig.h"
 #include "shell/win/Application.h"
 #include "shell/win/StartupError.h"
@@ -30,7 +34,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   int status = 1;
   try {
-    yanhai::CommandRouter router;
+    // The bridge as the plugin "sqlite" and the host's command table, as on every platform.
+    yanhai::DatabaseBridge bridge;
+    yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count(), yanhai::SqlitePlugin::kWaiting);
+    yanhai::SqlitePlugin sqlite(bridge, pool);
+    const yanhai::CommandRouter router(
+        {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::win::kViewOrigin);
     // Parses the version and the development address: a bad one stops here.
     yanhai::AppContext context =
@@ -38,7 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     yanhai::win::Application app(std::move(context), router, assets);
     status = app.run(instance);
     // The window is gone: stop database work still running so the process ends promptly.
-    router.shutdown();
+    sqlite.shutdown();
   } catch (const std::exception& error) {
     status = yanhai::win::report_fatal(error.what(), nullptr);
   }
