@@ -163,3 +163,50 @@ export function tonesOfClass(cls: string): number[] {
       return [1, 2, 3, 4, 5];
   }
 }
+
+const initials = ['zh', 'ch', 'sh', 'b', 'p', 'm', 'f', 'd', 't', 'n', 'l', 'g', 'k', 'h', 'j', 'q', 'x', 'r', 'z', 'c', 's'];
+
+/** A toneless syllable split into initial and final, y- and w- spelt out ("yue" → "", "üe"). */
+function splitSyllable(bare: string): [string, string] {
+  const ini = initials.find((i) => bare.startsWith(i)) ?? '';
+  let fin = bare.slice(ini.length);
+  if (!ini) {
+    fin = fin
+      .replace(/^yu/, 'ü')
+      .replace(/^yi/, 'i')
+      .replace(/^y/, 'i')
+      .replace(/^wu/, 'u')
+      .replace(/^w/, 'u');
+  }
+  if (/^[jqx]$/.test(ini)) fin = fin.replace(/^u/, 'ü');
+  return [ini, fin];
+}
+
+/** An initial and a final spelt as pinyin writes them. */
+function joinSyllable(ini: string, fin: string): string {
+  if (ini) return /^[jqx]$/.test(ini) ? ini + fin.replace(/^ü/, 'u') : ini + fin;
+  if (/^ü/.test(fin)) return 'yu' + fin.slice(1);
+  if (/^i/.test(fin)) return fin === 'i' || /^i[nm]/.test(fin) ? 'y' + fin : 'y' + fin.slice(1);
+  if (/^u/.test(fin)) return fin === 'u' ? 'wu' : 'w' + fin.slice(1);
+  return fin;
+}
+
+/**
+ * The reading a 反切 names today, from the modern readings of its two characters: the initial of
+ * the upper, the final and tone class of the lower ("陟仲切" → zhòng). Sound changes since make this
+ * an approximation, so the result lists the likely candidates and tones rather than one syllable.
+ */
+export function fanqieReading(upper?: string, lower?: string): { bare: Set<string>; tones: number[] } | undefined {
+  if (!upper || !lower) return undefined;
+  const u = splitTone(upper);
+  const l = splitTone(lower);
+  const [ini] = splitSyllable(u.bare);
+  const [, fin] = splitSyllable(l.bare);
+  const bare = new Set<string>([joinSyllable(ini, fin)]);
+  // Velars and dentals before i and ü became palatals.
+  const palatal: Record<string, string> = { g: 'j', k: 'q', h: 'x', z: 'j', c: 'q', s: 'x' };
+  if (palatal[ini] && /^[iü]/.test(fin)) bare.add(joinSyllable(palatal[ini], fin));
+  if (/^[jqx]$/.test(ini) && !/^[iü]/.test(fin)) bare.add(joinSyllable(ini, (fin.startsWith('u') ? 'ü' : 'i') + fin.replace(/^u/, '')));
+  const tones = l.tone === 1 || l.tone === 2 ? [1, 2] : l.tone === 3 ? [3, 4] : l.tone === 4 ? [4] : [1, 2, 3, 4];
+  return { bare, tones };
+}

@@ -24,20 +24,44 @@ function readingOf(line: string, readingsOf: ReadingsOf): Reading | undefined {
   return { bare, tones: tonesOfClass(cls) };
 }
 
-const isReadingLine = (text: string) => /切|^音|^讀[如若]/.test(text) && !/^［/.test(text);
+const isReadingLine = (text: string) =>
+  (/切|^音|^讀[如若]|^[平上去入]聲$/.test(text) || /^[^。]*\([A-Za-z'‘’ü]+\)[平上去入]聲/.test(text)) &&
+  !/^［/.test(text);
 
-/** One sense: quotations moved to examples as "《書》：…". */
+/** The text inside the 「…」 that opens `s`, nested quotes included, and what follows it. */
+function quoted(s: string): [string, string] | undefined {
+  if (!s.startsWith('「')) return undefined;
+  let depth = 0;
+  for (let i = 0; i < s.length; i++) {
+    if (s[i] === '「') depth++;
+    else if (s[i] === '」' && --depth === 0) return [s.slice(1, i), s.slice(i + 1)];
+  }
+  return undefined;
+}
+
+/**
+ * One sense: each "（書）" and the words after it, up to the next book or a closing 」, become an
+ * example "《書》：…"; a book named without words after it stays in the definition ("語本（左傳）。").
+ */
 export function xueshengSense(text: string): Sense {
   const examples: string[] = [];
-  let explain = text.replace(/（([^（）]{1,10})）「([^」]+)」/g, (_, book: string, q: string) => {
-    examples.push(`《${book}》：${q}`);
-    return '';
-  });
-  explain = explain.replace(/(^|[。；])（([^（）]{1,10})）([^（）「」。]{2,})。/g, (all, lead: string, book: string, q: string) => {
-    examples.push(`《${book}》：${q}。`);
-    return lead;
-  });
-  explain = explain.trim() || text;
+  const parts = text.split(/(（[^（）]{1,10}）)/);
+  let explain = parts[0];
+  for (let i = 1; i < parts.length; i += 2) {
+    const book = parts[i].slice(1, -1);
+    const seg = parts[i + 1];
+    const q = quoted(seg);
+    if (q) {
+      examples.push(`《${book}》：${q[0]}`);
+      explain += q[1].replace(/^[。，；]/, '');
+    } else if (/^[^。，；]/.test(seg) && /\p{Script=Han}.*\p{Script=Han}/u.test(seg)) {
+      examples.push(`《${book}》：${seg.replace(/^[：:]/, '')}`);
+    } else {
+      explain += parts[i] + seg;
+    }
+  }
+  explain = explain.replace(/。{2,}/g, '。').trim();
+  if (!explain) explain = examples.shift() ?? text;
   return { type: SenseType.xuesheng, explain, ...(examples.length ? { examples } : {}) };
 }
 

@@ -8,10 +8,14 @@ import { build, type BuildSummary } from '../src/build.js';
 import { type Doc, documentProblems, expandChip, query, readRows, sourcesDir, tempDir, toolDir } from './support.js';
 
 const characters = ['一', '壹', '行', '說', '说', '説', '樂', '乐', '卧', '臥', '發', '发', '髮', '万', '萬'];
+// Classical readings, variants and structure: 中 zhòng, 長 cháng/zhàng, 道 dǎo, 后/後, 為/爲, 馬.
+const classical = ['中', '長', '道', '后', '後', '為', '爲', '馬', '不'];
 // One word per kind: same in both scripts, a traditional/simplified pair, a word with a classifier,
 // a variant that points to another word, a word only some characters' prefixes reach.
 const words = ['行人', '行李', '說話', '说话', '一個', '一个', '樂器', '乐器', '一下', '一並', '一併', '頭髮', '头发'];
-const subset = new Set([...characters, ...words]);
+// Words of the Ministry's dictionary: one CC-CEDICT also has in both scripts, one it lacks.
+const moeWords = ['君子', '逍遙', '逍遥', '鳳凰', '凤凰', '稽首', '不朽', '不肖'];
+const subset = new Set([...characters, ...classical, ...words, ...moeWords]);
 
 const quiet = () => {};
 const doc = (path: string, character: string): Doc[] =>
@@ -55,7 +59,7 @@ describe('a subset built with the optional sources', { skip: !sourcesDir && 'no 
     // The main reading of 1915 and 1716 ("Heng", "音蘅") is today's xíng, not the rare héng.
     assert.ok(block('xíng').some((s) => s.type === '學生字典' && s.explain.startsWith('人之步趨也')));
     assert.ok(block('xíng').some((s) => s.type === '康熙' && s.explain.includes('戸庚切')));
-    assert.deepEqual(new Set(block('héng').map((s) => s.type)), new Set(['英譯']));
+    assert.ok(!block('héng').some((s) => ['學生字典', '康熙', '說文'].includes(s.type!)), 'no classical sense under héng');
   });
 
   test('traditional and simplified forms are separate rows, found together by their forms', () => {
@@ -75,7 +79,10 @@ describe('a subset built with the optional sources', { skip: !sourcesDir && 'no 
 
   test('every source is identifiable by the sense type', () => {
     const [yi] = doc(out, '一');
-    assert.deepEqual(types(yi), new Set(['說文', '學生字典', '康熙', '英譯', '書證']));
+    // The Ministry's senses carry its part-of-speech labels (名, 動 …) instead of a source name.
+    const pos = new Set(['名', '動', '形', '副', '介', '連', '助', '代', '嘆', '狀', '數', '量']);
+    assert.deepEqual(new Set([...types(yi)].filter((t) => !pos.has(t))), new Set(['說文', '學生字典', '康熙', '英譯', '書證']));
+    assert.ok([...types(yi)].some((t) => pos.has(t)));
     const quotes = yi.blocks![0].content.flat().find((s) => s.type === '書證')!.examples!;
     assert.ok(quotes.length >= 1 && quotes.length <= 3);
     for (const q of quotes) assert.match(q, /^《[^》]+》：\S*一/);
@@ -134,13 +141,64 @@ describe('a subset built with the optional sources', { skip: !sourcesDir && 'no 
 
   test('the Sources table names every source with its licence', () => {
     const rows = query<{ name: string; licence: string; used: number }>(out, 'SELECT name, licence, used FROM Sources');
-    assert.equal(rows.length, 8);
+    assert.equal(rows.length, 9);
     for (const r of rows) {
       assert.ok(r.licence.length > 0);
       assert.equal(r.used, 1, r.name);
     }
     const about = query<{ value: string }>(out, "SELECT value FROM About WHERE key = 'licence'");
     assert.match(about[0].value, /CC BY-SA 4\.0/);
+  });
+
+  test("the Ministry's words: its senses unchanged, then the English; simplified rows lead to them", () => {
+    const raw = execFileSync('xz', ['-dc', join(sourcesDir!, 'moe-revised', 'dict-revised.jsonl.xz')], {
+      encoding: 'utf8',
+      maxBuffer: 1 << 30,
+    });
+    const line = raw.split('\n').find((l) => l.includes('"title":"君子"'))!;
+    const defs = (JSON.parse(line) as { heteronyms: { definitions: { def: string }[] }[] }).heteronyms[0].definitions;
+    const [junzi] = doc(out, '君子');
+    const block = junzi.blocks![0];
+    assert.equal(block.header.pronunciation, 'jūn zǐ');
+    const senses = block.content.flat();
+    assert.deepEqual(senses.slice(0, defs.length).map((s) => s.explain), defs.map((d) => d.def));
+    assert.ok(senses.slice(0, defs.length).every((s) => s.examples?.some((x) => x.startsWith('《'))), 'quotations kept');
+    assert.equal(senses.at(-1)!.type, '英譯', 'the English follows the Chinese senses');
+    // 稽首 is no CC-CEDICT word: a row of its own. 逍遥 leads to the traditional entry.
+    assert.ok(doc(out, '稽首')[0].blocks![0].content.length > 0);
+    assert.equal(doc(out, '逍遥')[0].link, '逍遙');
+    assert.ok(!doc(out, '逍遥')[0].blocks!.flat().some((b) => b.content.flat().some((s) => s.type !== '英譯')));
+    // The common noun before the proper noun.
+    assert.equal(doc(out, '鳳凰')[0].blocks![0].header.pronunciation, 'fèng huáng');
+    const about = query<{ value: string }>(out, "SELECT value FROM About WHERE key LIKE '重編國語辭典修訂本%'");
+    assert.equal(about[0].value, readFileSync(join(toolDir, 'licence', 'moe-revised', 'reviseddict_10312.txt'), 'utf8'));
+    const [source] = query<{ version: string }>(out, "SELECT version FROM Sources WHERE name = '重編國語辭典修訂本'");
+    assert.equal(source.version, '中華民國110年11月臺灣學術網路第六版');
+  });
+
+  test('classical senses sit under their reading; variant forms lend theirs; radicals are one component', () => {
+    const blockOf = (c: string, r: string) => doc(out, c)[0].blocks!.find((b) => b.header.pronunciation === r);
+    // 「音妕──矢至的曰中」 is zhòng.
+    assert.ok(blockOf('中', 'zhòng')!.content.flat().some((s) => s.type === '康熙' && s.explain.includes('矢至的曰中')));
+    assert.equal(doc(out, '長')[0].blocks![0].header.pronunciation, 'cháng');
+    for (const [c, r] of [['長', 'zhàng'], ['道', 'dǎo'], ['說', 'yuè'], ['樂', 'yào']])
+      assert.ok(blockOf(c, r)?.content.length, `${c} ${r}`);
+    // 一 yí and 不 bú are tone sandhi, not readings; no block is left without a sense.
+    assert.ok(!blockOf('一', 'yí') && !blockOf('不', 'bú'));
+    for (const r of readRows(out)) for (const b of (JSON.parse(r.json!) as Doc).blocks ?? []) assert.ok(b.content.length, r.character);
+    // No sense is only a reading or a rhyme note.
+    for (const r of readRows(out))
+      for (const s of (JSON.parse(r.json!) as Doc).blocks!.flatMap((b) => b.content.flat()))
+        assert.doesNotMatch(
+          s.explain,
+          /^(?:又，)?(?:(?:《[^》]+》[：、，；]?)*(?:叶|[^。，；《]{2,3}切|𡘋?音.|[平上去入]聲)[。，；]?)+$/,
+          `${r.character}: ${s.explain}`,
+        );
+    // 為 has no 說文 of its own: it shows that of 爲, labelled with its form.
+    assert.ok(types(doc(out, '為')[0]).has('說文·爲'));
+    // 后 stands for 后 and 後: a block per form.
+    assert.deepEqual([...new Set(doc(out, '后')[0].blocks!.map((b) => b.header.character))], ['后', '後']);
+    assert.equal(doc(out, '馬')[0].blocks![0].header.struct, '独体结构');
   });
 
   test('the same inputs give the same bytes', () => {
@@ -154,7 +212,8 @@ describe('a subset built from the default sources only', () => {
   test('has no classical senses, marks the optional sources unused, and keeps the targets of the page', () => {
     const out = join(tempDir(), 'dict.db');
     const s = build({ out, subset, log: quiet });
-    assert.equal(s.entries, subset.size);
+    assert.equal(s.entries, subset.size - 1, 'all but 稽首, a word only the Ministry has');
+    assert.deepEqual(query(out, 'SELECT 1 FROM Dictionary WHERE character = ?', '稽首'), []);
     for (const r of readRows(out)) assert.deepEqual(documentProblems(r.json), [], r.character);
     const [xing] = doc(out, '行');
     assert.deepEqual(types(xing), new Set(['英譯']));
@@ -186,8 +245,11 @@ describe('the command line', () => {
   test('prints a summary with the figures of the build', () => {
     const out = join(tempDir(), 'dict.db');
     const text = execFileSync('node', [main, out, '--subset', '行,行人'], { encoding: 'utf8' });
-    assert.match(text, /dict\.db: 2 entries \(1 characters, 1 words\), 6 readings,/);
-    assert.match(text, /\d+ senses, \d+ examples, \d+ explain rows, built in [\d.]+ s/);
+    assert.match(text, /entries 2 \(1 characters, 1 words\), readings \d+, senses \d+, examples \d+, explain rows \d+/);
+    assert.match(text, /build time [\d.]+ s/);
+    // The report is kept and printed again on demand.
+    const again = execFileSync('node', [main, '--report', out], { encoding: 'utf8' });
+    assert.equal(again.trimEnd(), text.slice(text.indexOf('dict.db report')).trimEnd());
     assert.match(text, /^\[dict +[\d.]+s\] Unihan/m);
   });
 

@@ -121,7 +121,7 @@ export function documentProblems(json: string | null): string[] {
 export const expandChip = (chip: string, headword: string) => chip.replace(/～+/g, headword);
 
 export interface Doc {
-  blocks?: { header: { character: string; pronunciation: string; variant?: string }; content: { type?: string; explain: string; examples?: string[] }[][] }[];
+  blocks?: { header: { character: string; pronunciation: string; variant?: string; struct?: string }; content: { type?: string; explain: string; examples?: string[] }[][] }[];
   prefix?: string[];
   related?: string[];
   link?: string;
