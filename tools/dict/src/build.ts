@@ -71,7 +71,9 @@ export function build(options: BuildOptions): BuildSummary {
 function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
   const { unihan } = loaded;
   const { words, charSenses } = collectWords(loaded, keep);
-  const chars = [...unihan.values()].filter((u) => keep(u.char)).sort((a, b) => cmp(a.char, b.char));
+  const chars = [...unihan.values()]
+    .filter((u) => keep(u.char))
+    .sort((a, b) => cmp(a.char, b.char));
   const wordForms = [...words.keys()].sort(cmp);
   const fold = (text: string) => [...text].map((ch) => unihan.get(ch)?.fold ?? ch).join('');
   const classics = loaded.classicsDir ? new Classics(loaded.classicsDir, fold) : undefined;
@@ -118,7 +120,9 @@ function standardFigures(chars: UnihanChar[], rows: Row[]) {
     const h = entry.blocks?.[0]?.header;
     if (h?.pronunciation && h.radical && h.strokes) standardComplete++;
     const chinese = (entry.blocks ?? []).some((b) =>
-      b.content.some((g) => g.some((s) => s.type !== SenseType.english && s.type !== SenseType.quotations)),
+      b.content.some((g) =>
+        g.some((s) => s.type !== SenseType.english && s.type !== SenseType.quotations),
+      ),
     );
     if (chinese) standardChinese++;
   }

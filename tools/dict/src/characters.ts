@@ -42,8 +42,12 @@ class FormBlocks {
   }
   place(m: Material, readingOf: (c: string) => string | undefined): Block {
     if (!this.blocks.length) this.at('');
-    // "與導同", "通「悅」": the sense is the other word's, read as that word is read.
-    const other = /(?:與(\p{Script=Han})[同通]|通「?(\p{Script=Han}))/u.exec(m.sense.explain);
+    // "與導通", "通「悅」" in a sense that gives no reading of its own: the sense is the other
+    // word's, read as that word is read.
+    const own = /音\p{Script=Han}|切/u.test(m.sense.explain);
+    const other = own
+      ? null
+      : /(?:與(\p{Script=Han})[同通]|通「?(\p{Script=Han}))/u.exec(m.sense.explain);
     const r = other ? readingOf(other[1] ?? other[2]) : undefined;
     if (r && this.readings.includes(r)) return this.at(r);
     return this.blocks[placeOf(m, this.readings, this.common)];
@@ -102,13 +106,20 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     for (const form of from) {
       const target = borrowed ? own : blocksOf(form);
       for (const m of index.get(form) ?? [])
-        target.place(m, firstReading).content.push([{ ...m.sense, type: label(m.sense.type, form, borrowed) }]);
+        target
+          .place(m, firstReading)
+          .content.push([{ ...m.sense, type: label(m.sense.type, form, borrowed) }]);
     }
   };
   classical(ctx.shuowen);
   for (const h of moe) {
     const r = moeReading(h.pinyin);
-    const block = own.readings.includes(r) ? own.at(r) : own.at(h.pinyin);
+    // A variant form's entry ("「丟」的異體字。") may give no reading: it goes to the first block.
+    const block = !r
+      ? own.at(own.readings[0] ?? '')
+      : own.readings.includes(r)
+        ? own.at(r)
+        : own.at(h.pinyin);
     for (const s of h.senses) block.content.push([s]);
   }
   classical(ctx.xuesheng.senses);
@@ -120,7 +131,9 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     const r = markPinyin(e.pinyin.toLowerCase());
     const fb = e.traditional !== c && others.has(e.traditional) ? others.get(e.traditional)! : own;
     const s = e.simplified === c ? 'simplified' : e.traditional === c ? 'traditional' : script;
-    const texts = e.senses.map((t) => cleanSense(t, s, markPinyin)).filter((t) => !isSelfVariant(t, c));
+    const texts = e.senses
+      .map((t) => cleanSense(t, s, markPinyin))
+      .filter((t) => !isSelfVariant(t, c));
     const sense = englishSense(texts);
     if (!sense) continue;
     const block = fb.at(r);
@@ -136,7 +149,8 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
   }
 
   const groups = [own, ...others.values()];
-  for (const fb of groups) addQuotations(ctx, fb, fb === own ? c : fb.blocks[0]?.header.character ?? c, u);
+  for (const fb of groups)
+    addQuotations(ctx, fb, fb === own ? c : (fb.blocks[0]?.header.character ?? c), u);
   const blocks = groups.flatMap(ordered);
   if (!blocks.length) blocks.push({ header: headerOf(u)(u.readings[0] ?? ''), content: [] });
 
@@ -162,13 +176,18 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
  * divides into other radicals of two strokes or more (音: 立 日): an ideographic description
  * splits such a single shape by its strokes, and 馬 would come out 半包围.
  */
-export function structure(ctx: Pick<Context, 'radical' | 'ids' | 'radicals' | 'unihan'>, f: string): string | undefined {
+export function structure(
+  ctx: Pick<Context, 'radical' | 'ids' | 'radicals' | 'unihan'>,
+  f: string,
+): string | undefined {
   const own = ctx.radical(f)[0]?.struct;
   if (own) return own;
   const ids = ctx.ids.get(f);
   if (ctx.radicals.has(f)) {
     const parts = ids ? topParts(ids) : undefined;
-    const compound = parts?.every((p) => ctx.radicals.has(p) && (ctx.unihan.get(p)?.strokes ?? 0) >= 2);
+    const compound = parts?.every(
+      (p) => ctx.radicals.has(p) && (ctx.unihan.get(p)?.strokes ?? 0) >= 2,
+    );
     if (!compound) return '独体结构';
   }
   return ids ? structureOf(ids) : undefined;
@@ -176,11 +195,11 @@ export function structure(ctx: Pick<Context, 'radical' | 'ids' | 'radicals' | 'u
 
 /**
  * A simplified character that stands for several traditional ones (后: 后, 後). Unihan also lists
- * 义 and 丢 among their own traditional forms; only a character that the old books or the
- * Ministry know in its own right has material of its own to keep apart.
+ * 义 and 丢 among their own traditional forms; only a character that the old books know in its
+ * own right has material of its own to keep apart.
  */
 function standsForSeveral(ctx: Context, c: string): boolean {
-  return !!ctx.unihan.get(c)?.several && (ctx.shuowen.has(c) || ctx.moe.entries.has(c));
+  return !!ctx.unihan.get(c)?.several && (ctx.shuowen.has(c) || ctx.xuesheng.senses.has(c));
 }
 
 /**
@@ -208,7 +227,8 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
   if (!live.length) return;
   const picked = new Map<Block, Map<number, string>>();
   for (const q of ctx.classics.clausesWith(form)) {
-    if (!q.clause.includes(form) && (standsForSeveral(ctx, ctx.fold(form)) || form !== u.char)) continue;
+    if (!q.clause.includes(form) && (standsForSeveral(ctx, ctx.fold(form)) || form !== u.char))
+      continue;
     // In a text stored in simplified characters 后 may be 後: such a form is quoted from the
     // texts stored in traditional characters only.
     if (standsForSeveral(ctx, form) && ctx.fold(q.clause) === q.clause) continue;
@@ -228,14 +248,23 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
  * The block whose reading the words of the clause around the character give it, when all such
  * words that have one reading agree on it.
  */
-function readingBlock(ctx: Context, blocks: Block[], clause: string, form: string): Block | undefined {
+function readingBlock(
+  ctx: Context,
+  blocks: Block[],
+  clause: string,
+  form: string,
+): Block | undefined {
   const cps = [...ctx.fold(clause)];
   const target = ctx.fold(form);
   const found = new Set<string>();
   for (let at = 0; at < cps.length; at++) {
     if (cps[at] !== target) continue;
     for (let len = 2; len <= 4; len++) {
-      for (let start = Math.max(0, at - len + 1); start <= at && start + len <= cps.length; start++) {
+      for (
+        let start = Math.max(0, at - len + 1);
+        start <= at && start + len <= cps.length;
+        start++
+      ) {
         const readings = ctx.wordReadings.get(cps.slice(start, start + len).join(''));
         if (readings?.length === 1) found.add(readings[0][at - start]);
       }
@@ -272,7 +301,9 @@ function matchingBlock(m: Material, readings: string[]): number {
   let i = split.findIndex((r) => m.reading!.bare.has(r.bare) && m.reading!.tones.includes(r.tone));
   if (i < 0) i = split.findIndex((r) => m.reading!.bare.has(r.bare));
   if (i < 0 && m.reading.bare.size === 0) {
-    const byTone = split.map((r, k) => (m.reading!.tones.includes(r.tone) ? k : -1)).filter((k) => k >= 0);
+    const byTone = split
+      .map((r, k) => (m.reading!.tones.includes(r.tone) ? k : -1))
+      .filter((k) => k >= 0);
     if (byTone.length === 1) i = byTone[0];
   }
   return i < 0 ? 0 : i;

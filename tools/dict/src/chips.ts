@@ -55,8 +55,11 @@ export function chipIndex(src: ChipSource): {
   const spelt = (c: string, list: string[]) => {
     if (src.fold(c) !== c || simplifiedOnly.has(c)) return list;
     const simplified = new Set(list.filter((w) => simplifiedForms.has(w)));
-    return list.filter((w) => simplified.has(w) || !simplified.has(counterpart.get(w) ?? src.fold(w)));
+    return list.filter(
+      (w) => simplified.has(w) || !simplified.has(counterpart.get(w) ?? src.fold(w)),
+    );
   };
-  const pick = (map: Map<string, string[]>, c: string) => [...new Set(spelt(c, map.get(c) ?? []))].sort(order);
+  const pick = (map: Map<string, string[]>, c: string) =>
+    [...new Set(spelt(c, map.get(c) ?? []))].sort(order);
   return { prefixOf: (c) => pick(starts, c), relatedOf: (c) => pick(ends, c) };
 }

@@ -32,17 +32,21 @@ function passages(dir: string): Passage[] {
     for (const text of paragraphs) out.push({ book, source, text });
   };
   const chapter = (c: Json) => String(obj(c).chapter ?? '').replace(/篇$/, '');
-  for (const c of arr(load('lunyu.json'))) add(0, `《論語·${chapter(c)}》`, strs(obj(c).paragraphs));
-  for (const c of arr(load('mengzi.json'))) add(1, `《孟子·${chapter(c)}》`, strs(obj(c).paragraphs));
+  for (const c of arr(load('lunyu.json')))
+    add(0, `《論語·${chapter(c)}》`, strs(obj(c).paragraphs));
+  for (const c of arr(load('mengzi.json')))
+    add(1, `《孟子·${chapter(c)}》`, strs(obj(c).paragraphs));
   add(2, '《大學》', strs(obj(load('daxue.json')).paragraphs));
   add(3, '《中庸》', strs(obj(load('zhongyong.json')).paragraphs));
   for (const p of arr(load('shijing.json')))
     add(4, `《詩經·${obj(p).section ?? obj(p).chapter}·${obj(p).title}》`, strs(obj(p).content));
   for (const p of arr(load('chuci.json'))) add(5, `《楚辭·${obj(p).title}》`, strs(obj(p).content));
   for (const vol of arr(obj(load('guwenguanzhi.json')).content))
-    for (const p of arr(obj(vol).content)) add(6, `《古文觀止·${chapter(p)}》`, strs(obj(p).paragraphs));
+    for (const p of arr(obj(vol).content))
+      add(6, `《古文觀止·${chapter(p)}》`, strs(obj(p).paragraphs));
   for (const kind of arr(obj(load('tangshisanbaishou.json')).content))
-    for (const p of arr(obj(kind).content)) add(7, `《唐詩三百首·${chapter(p)}》`, strs(obj(p).paragraphs));
+    for (const p of arr(obj(kind).content))
+      add(7, `《唐詩三百首·${chapter(p)}》`, strs(obj(p).paragraphs));
   return out;
 }
 

@@ -21,7 +21,13 @@ export function structureOf(ids: string): string {
   const chars = [...ids.replace(/\[[^\]]*\]/g, '')];
   if (chars.length <= 1) return '独体结构';
   // ⿱X⿰XX is the 品 shape.
-  if (chars.length === 5 && chars[0] === '⿱' && chars[2] === '⿰' && chars[1] === chars[3] && chars[3] === chars[4])
+  if (
+    chars.length === 5 &&
+    chars[0] === '⿱' &&
+    chars[2] === '⿰' &&
+    chars[1] === chars[3] &&
+    chars[3] === chars[4]
+  )
     return '品字结构';
   return structures[chars[0]] ?? '独体结构';
 }

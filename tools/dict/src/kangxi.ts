@@ -32,10 +32,14 @@ export function kangxiSense(paragraph: string): Sense | undefined {
   for (const s of sentences.map((x) => x.trim()).filter(Boolean)) {
     const book = bookOf(s);
     if (book !== undefined) kind = lexicons.has(book) ? 'explain' : 'example';
-    if (kind === 'example' && examples.length && book === undefined) examples[examples.length - 1] += s;
+    if (kind === 'example' && examples.length && book === undefined)
+      examples[examples.length - 1] += s;
     else (kind === 'explain' ? explain : examples).push(s);
   }
-  let text = explain.join('').replace(/^又[，,]?/, '').trim();
+  let text = explain
+    .join('')
+    .replace(/^又[，,]?/, '')
+    .trim();
   // A reading is the block's heading, not a sense: a definition that only gives one yields to
   // its first citation.
   if (isReadingOnly(text)) text = '';
@@ -64,7 +68,9 @@ export type ReadingsOf = (char: string) => string[];
  * 中"), else by its first 反切 ("陟仲切").
  */
 export function homophoneReading(paragraph: string, readingsOf: ReadingsOf): Reading | undefined {
-  const like = /(?:^|[，；。、𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(paragraph)?.[1];
+  const like = /(?:^|[，；。、𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(
+    paragraph,
+  )?.[1];
   const first = like ? readingsOf(like)[0] : undefined;
   if (first) {
     const t = splitTone(first);

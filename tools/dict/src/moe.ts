@@ -63,7 +63,10 @@ export function moeSense(d: RawDefinition): Sense | undefined {
 
 const placeholder = /\{\[[0-9a-f]{4,5}\]\}/;
 
-export function parseMoe(lines: Iterable<string>, keep: (title: string) => boolean = () => true): MoeData {
+export function parseMoe(
+  lines: Iterable<string>,
+  keep: (title: string) => boolean = () => true,
+): MoeData {
   const entries = new Map<string, MoeHeteronym[]>();
   let placeholders = 0;
   for (const line of lines) {

@@ -33,7 +33,9 @@ export function isFanqieNote(note: string): boolean {
 
 /** CC-CEDICT's "variant of X" / "(old) variant of X" where X is the headword itself. */
 export function isSelfVariant(text: string, headword: string): boolean {
-  const m = /^(?:\((?:old|archaic)\) |old |archaic )?variant of (\S+?)(?: \(.*\))?$/.exec(text.trim());
+  const m = /^(?:\((?:old|archaic)\) |old |archaic )?variant of (\S+?)(?: \(.*\))?$/.exec(
+    text.trim(),
+  );
   return m !== null && m[1] === headword;
 }
 

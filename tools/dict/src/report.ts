@@ -8,7 +8,8 @@ import { isReadingOnly, isRhymeNote } from './noise.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */
-export const namedWords = '君子 天下 逍遙 窈窕 參差 稽首 弱冠 黔首 庶人 錙銖 豎子 太息 喟然 嗟乎 已而 令尹'.split(' ');
+export const namedWords =
+  '君子 天下 逍遙 窈窕 參差 稽首 弱冠 黔首 庶人 錙銖 豎子 太息 喟然 嗟乎 已而 令尹'.split(' ');
 
 /** Classical readings that must be present as a block with a sense. */
 export const classicalReadings =
@@ -65,6 +66,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
   let emptyBlocks = 0;
   let noSense = 0;
   let misplaced = 0;
+  let misplacedFirst = 0;
   let readingOnly = 0;
   let rhyme = 0;
   let totalSenses = 0;
@@ -87,7 +89,11 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
         examples += s.examples?.length ?? 0;
         const type = (s.type ?? '').split('·')[0];
         // The old books print 「？」 for a glyph they lack; the Ministry's 「？」 is a question mark.
-        if (type === SenseType.kangxi || type === SenseType.xuesheng || type === SenseType.shuowen) {
+        if (
+          type === SenseType.kangxi ||
+          type === SenseType.xuesheng ||
+          type === SenseType.shuowen
+        ) {
           count(s.explain);
           for (const x of s.examples ?? []) count(x);
           if (isReadingOnly(s.explain)) readingOnly++;
@@ -97,7 +103,10 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
         if (type === SenseType.kangxi) {
           const like = /音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(s.explain)?.[1];
           const r0 = like ? ctx.unihan.get(like)?.readings[0] : undefined;
-          if (r0 && r0 !== b.header.pronunciation && own.has(r0)) misplaced++;
+          if (r0 && r0 !== b.header.pronunciation && own.has(r0)) {
+            misplaced++;
+            if (b === blocks[0]) misplacedFirst++;
+          }
         }
       }
     }
@@ -112,10 +121,13 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
       ` with a Chinese definition ${chinese} (${pct(chinese, groups.size)}%),` +
       ` with a quotation ${quoted} (${pct(quoted, groups.size)}%)`,
     `  named classical words with a Chinese definition: ${named.length} / ${namedWords.length}` +
-      (named.length < namedWords.length ? ` (missing: ${namedWords.filter((w) => !named.includes(w)).join(' ')})` : ''),
+      (named.length < namedWords.length
+        ? ` (missing: ${namedWords.filter((w) => !named.includes(w)).join(' ')})`
+        : ''),
     `  classical readings missing: ${missing.length} / ${classicalReadings.split(',').length}` +
       (missing.length ? ` (${missing.join(', ')})` : ''),
-    `  康熙 senses whose 音X names another block: ${misplaced}`,
+    `  康熙 senses whose 音X names another block: ${misplaced}, of which ${misplacedFirst} in the first block` +
+      ` (a main reading read otherwise today, as 剔 音惕 under tī), ${misplaced - misplacedFirst} elsewhere`,
     `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}`,
     `  senses that are only a 反切: ${readingOnly}; only a 叶韻 note: ${rhyme}`,
     `  〓 ${marks.geta}, 「？」 ${marks.question}, glyph descriptions {X+Y} ${marks.ids},` +
@@ -128,7 +140,8 @@ export function storedReport(path: string): string {
   if (existsSync(`${path}.report`)) return readFileSync(`${path}.report`, 'utf8').trimEnd();
   const db = new Database(path, { readonly: true, fileMustExist: true });
   try {
-    const row = db.prepare("SELECT value FROM About WHERE key = 'report'").get() as { value: string } | undefined;
+    const row = db.prepare("SELECT value FROM About WHERE key = 'report'").get() as
+      { value: string } | undefined;
     if (!row) throw new Error(`${path} holds no report (built by an older builder)`);
     return row.value;
   } finally {

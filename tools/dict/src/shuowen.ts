@@ -20,7 +20,8 @@ export function readShuowen(path: string): MaterialIndex {
     const head = r.wordhead?.trim();
     const text = plainText(r.explanation ?? '');
     if (!head || !text || [...head].length !== 1) continue;
-    const notes = (r.duan_notes ?? []).map((d) => plainText(d.note ?? ''))
+    const notes = (r.duan_notes ?? [])
+      .map((d) => plainText(d.note ?? ''))
       .filter((n) => n && !isFanqieNote(n));
     const py = r.pinyin_full?.replace(/ɡ/g, 'g').trim();
     const t = py ? splitTone(py.split(/\s+/)[0]) : undefined;

@@ -7,7 +7,14 @@ export const moeNotice = {
   source: '重編國語辭典修訂本',
   key: '重編國語辭典修訂本 公眾授權使用說明',
   // out/src/sources.js → tools/dict/licence/
-  path: join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'licence', 'moe-revised', 'reviseddict_10312.txt'),
+  path: join(
+    dirname(fileURLToPath(import.meta.url)),
+    '..',
+    '..',
+    'licence',
+    'moe-revised',
+    'reviseddict_10312.txt',
+  ),
 };
 export interface SourceInfo {
   name: string;
@@ -74,8 +81,10 @@ export const sourceList: SourceInfo[] = [
       'CC BY-ND 3.0 TW (創用 CC－姓名標示－禁止改作 臺灣 3.0 版); entries unchanged. 中華民國教育部（Ministry of ' +
       'Education, R.O.C.）。《重編國語辭典修訂本》（版本編號：中華民國110年11月臺灣學術網路第六版）' +
       '網址：http://dict.revised.moe.edu.tw/',
-    origin: 'sources folder: moe-revised/dict-revised.jsonl.xz (g0v/moedict JSON of the Ministry\'s download)',
-    gives: 'words and characters: Chinese senses by part of speech with examples and quotations (書證)',
+    origin:
+      "sources folder: moe-revised/dict-revised.jsonl.xz (g0v/moedict JSON of the Ministry's download)",
+    gives:
+      'words and characters: Chinese senses by part of speech with examples and quotations (書證)',
   },
   {
     name: 'CJKVI IDS',

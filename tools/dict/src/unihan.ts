@@ -42,9 +42,15 @@ export function findUnihanDir(sourcesDir?: string): string {
   const candidates = ['/usr/share/unicode'];
   if (sourcesDir) candidates.push(join(sourcesDir, 'unihan'));
   for (const dir of candidates) {
-    if (existsSync(join(dir, 'Unihan_Readings.txt.bz2')) && existsSync(join(dir, 'CJKRadicals.txt'))) return dir;
+    if (
+      existsSync(join(dir, 'Unihan_Readings.txt.bz2')) &&
+      existsSync(join(dir, 'CJKRadicals.txt'))
+    )
+      return dir;
   }
-  throw new Error(`Unihan files not found in ${candidates.join(' or ')} (install the Debian package unicode-data)`);
+  throw new Error(
+    `Unihan files not found in ${candidates.join(' or ')} (install the Debian package unicode-data)`,
+  );
 }
 
 export const unihanFiles = [
@@ -101,16 +107,20 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
       char,
       standard,
       readings,
-      common: (m.get('kHanyuPinlu') ?? '').split(' ').map((r) => r.replace(/\(.*$/, '')).filter(Boolean),
+      common: (m.get('kHanyuPinlu') ?? '')
+        .split(' ')
+        .map((r) => r.replace(/\(.*$/, ''))
+        .filter(Boolean),
       radical: rs ? radicals.get(rs.split('.')[0]) : undefined,
       strokes: Number.isFinite(strokes) && strokes > 0 ? strokes : undefined,
       traditional,
       several: uniq(codesIn(m.get('kTraditionalVariant') ?? '')).length > 1,
       simplified,
       variants,
-      equivalents: uniq([...codesIn(m.get('kSemanticVariant') ?? ''), ...codesIn(m.get('kZVariant') ?? '')]).filter(
-        (c) => c !== char,
-      ),
+      equivalents: uniq([
+        ...codesIn(m.get('kSemanticVariant') ?? ''),
+        ...codesIn(m.get('kZVariant') ?? ''),
+      ]).filter((c) => c !== char),
       definition: m.get('kDefinition'),
       ...(simplifiedAll.length === 1 && simplified.length === 1 ? { fold: simplified[0] } : {}),
     });
@@ -131,7 +141,9 @@ function readingsOf(char: string, m: Map<string, string>): string[] {
   const strip = (v: string) =>
     v
       .split(' ')
-      .flatMap((item) => (item.includes(':') ? item.slice(item.indexOf(':') + 1).split(',') : [item]))
+      .flatMap((item) =>
+        item.includes(':') ? item.slice(item.indexOf(':') + 1).split(',') : [item],
+      )
       .filter(Boolean);
   let list: string[] = [];
   for (const field of ['kMandarin', 'kXHC1983', 'kTGHZ2013', 'kHanyuPinyin']) {

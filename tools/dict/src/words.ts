@@ -11,7 +11,10 @@ import { markPinyin } from './pinyin.js';
  * Word rows: one per written form, so that a traditional and a simplified spelling each have their
  * row; single characters known to Unihan become character rows instead.
  */
-export function collectWords(ctx: Pick<Context, 'cedict' | 'unihan' | 'moe'>, keep: (w: string) => boolean) {
+export function collectWords(
+  ctx: Pick<Context, 'cedict' | 'unihan' | 'moe'>,
+  keep: (w: string) => boolean,
+) {
   const words = new Map<string, CedictEntry[]>();
   const charSenses = new Map<string, CedictEntry[]>();
   for (const e of ctx.cedict) {
@@ -28,7 +31,9 @@ export function collectWords(ctx: Pick<Context, 'cedict' | 'unihan' | 'moe'>, ke
 }
 
 /** Readings of every word, as lower-case syllables per folded form, from both dictionaries. */
-export function wordReadings(ctx: Pick<Context, 'cedict' | 'moe' | 'fold'>): Map<string, string[][]> {
+export function wordReadings(
+  ctx: Pick<Context, 'cedict' | 'moe' | 'fold'>,
+): Map<string, string[][]> {
   const out = new Map<string, Set<string>>();
   const add = (written: string, reading: string) => {
     const form = ctx.fold(written);
@@ -53,7 +58,10 @@ export function wordEntry(ctx: Context, w: string, entries: CedictEntry[]): Entr
   const blocks: Block[] = [];
   const byReading = new Map<string, Block>();
   for (const h of ctx.moe.entries.get(w) ?? []) {
-    const block: Block = { header: { character: w, pronunciation: h.pinyin }, content: h.senses.map((s) => [s]) };
+    const block: Block = {
+      header: { character: w, pronunciation: h.pinyin },
+      content: h.senses.map((s) => [s]),
+    };
     blocks.push(block);
     if (!byReading.has(moeReading(h.pinyin))) byReading.set(moeReading(h.pinyin), block);
   }
@@ -63,7 +71,9 @@ export function wordEntry(ctx: Context, w: string, entries: CedictEntry[]): Entr
     const other = script === 'simplified' ? e.traditional : e.simplified;
     const pronunciation = markPinyin(e.pinyin);
     // The English follows the Ministry's senses of the same reading, as a group of its own.
-    const key = byReading.has(pronunciation.toLowerCase()) ? pronunciation.toLowerCase() : pronunciation;
+    const key = byReading.has(pronunciation.toLowerCase())
+      ? pronunciation.toLowerCase()
+      : pronunciation;
     let block = byReading.get(key);
     if (!block) {
       block = { header: { character: w, pronunciation }, content: [] };
@@ -75,7 +85,9 @@ export function wordEntry(ctx: Context, w: string, entries: CedictEntry[]): Entr
       variants.add(other);
       block.header.variant = [...variants].join('、');
     }
-    const texts = e.senses.map((s) => cleanSense(s, script, markPinyin)).filter((t) => !isSelfVariant(t, w));
+    const texts = e.senses
+      .map((s) => cleanSense(s, script, markPinyin))
+      .filter((t) => !isSelfVariant(t, w));
     if (e.classifiers.length) {
       const cls = [...new Set(e.classifiers.map((c) => (script === 'simplified' ? c[1] : c[0])))];
       texts.push(`CL: ${cls.join('、')}`);

@@ -62,7 +62,7 @@ export function writeDatabase(
           'licence',
           'Contains CC-CEDICT (CC BY-SA 4.0, MDBG): this database is Adapted Material under CC BY-SA 4.0. ' +
             'Built with the optional 學生字典, 康熙字典 or IDS data it is also covered by their GPL terms. ' +
-            'Built with 重編國語辭典修訂本, it holds that dictionary\'s entries unchanged under CC BY-ND 3.0 TW ' +
+            "Built with 重編國語辭典修訂本, it holds that dictionary's entries unchanged under CC BY-ND 3.0 TW " +
             '(中華民國教育部), with its notice under the key "' +
             moeNotice.key +
             '"; see the Sources table.',
@@ -71,7 +71,8 @@ export function writeDatabase(
         ['explains', String(explains)],
       ];
       // The Ministry requires its notice to travel, unchanged, with its data.
-      if (used.has(moeNotice.source)) about.push([moeNotice.key, readFileSync(moeNotice.path, 'utf8')]);
+      if (used.has(moeNotice.source))
+        about.push([moeNotice.key, readFileSync(moeNotice.path, 'utf8')]);
       text = report(explains);
       about.push(['report', text]);
       for (const [k, v] of about) insertAbout.run(k, v);

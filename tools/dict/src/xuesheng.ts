@@ -25,7 +25,8 @@ function readingOf(line: string, readingsOf: ReadingsOf): Reading | undefined {
 }
 
 const isReadingLine = (text: string) =>
-  (/切|^音|^讀[如若]|^[平上去入]聲$/.test(text) || /^[^。]*\([A-Za-z'‘’ü]+\)[平上去入]聲/.test(text)) &&
+  (/切|^音|^讀[如若]|^[平上去入]聲$/.test(text) ||
+    /^[^。]*\([A-Za-z'‘’ü]+\)[平上去入]聲/.test(text)) &&
   !/^［/.test(text);
 
 /** The text inside the 「…」 that opens `s`, nested quotes included, and what follows it. */
@@ -82,8 +83,14 @@ export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): X
     }
     if (!head || line.startsWith('*')) continue;
     let text: string;
-    if (line.startsWith('--')) text = line.slice(2).trim();
-    else if (line.startsWith('-')) {
+    if (line.startsWith('--')) {
+      text = line.slice(2).trim();
+      // A sense line that only gives a reading ("上聲", "音唐(T'ang)平聲") opens a reading.
+      if (/^(?:音\p{Script=Han})?(?:\([^)]*\))?[平上去入]聲$/u.test(text)) {
+        reading = readingOf(text, readingsOf) ?? reading;
+        continue;
+      }
+    } else if (line.startsWith('-')) {
       text = line.slice(1).trim();
       if (isReadingLine(text)) {
         reading = readingOf(text, readingsOf);
@@ -91,7 +98,8 @@ export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): X
         continue;
       }
     } else continue;
-    if (!text) continue;
+    // "同■": the same as a character the edition could not print.
+    if (!text || /^同■。?$/.test(text)) continue;
     push(senses, head, { reading, primary: readingCount <= 1, sense: xueshengSense(text) });
     const ref = /詳「(.)」/.exec(text)?.[1] ?? /^與(.)同/.exec(text)?.[1];
     if (ref && ref !== head && !links.has(head)) links.set(head, ref);
