@@ -97,8 +97,12 @@ describe(
             item,
           );
         }
+        // 不's chips: the words the classics use most first (不可 before 不肖, which is still among them).
         const prefix = docs('不')[0].prefix!;
-        assert.ok(prefix.includes('～朽') && prefix.includes('～肖'), prefix.join(' '));
+        assert.ok(
+          prefix.indexOf('～可') < prefix.indexOf('～肖') && prefix.includes('～肖'),
+          prefix.join(' '),
+        );
         // The report the build kept: the shares of the classics' words, printed for the record.
         const report = query<{ value: string }>(
           path,
