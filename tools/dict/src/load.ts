@@ -1,5 +1,6 @@
 // Reads every source the build uses: the default ones always, the optional classical dictionaries
 // when the sources folder holds them.
+import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -51,7 +52,11 @@ export function loadSources(
   const xueshengPath = optional('xuesheng-zidian/xszd.txt');
   const kangxiDir = optional('kangxi-open/xml');
   const idsPath = optional('cjkvi-ids/ids.txt');
-  const moePath = optional('moe-revised/dict-revised.jsonl.xz');
+  let moePath = optional('moe-revised/dict-revised.jsonl.xz');
+  if (moePath && spawnSync('xz', ['--version']).status !== 0) {
+    stage(`${moePath} needs xz (Debian package xz-utils), which is missing: built without it`);
+    moePath = undefined;
+  }
   const shuowen: MaterialIndex = shuowenPath ? readShuowen(shuowenPath) : new Map();
   const xuesheng = xueshengPath
     ? readXuesheng(xueshengPath, readingsOf)
