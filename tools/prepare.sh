@@ -12,7 +12,7 @@ apt_packages=(
   build-essential cmake pkg-config git
   libsqlite3-dev sqlite3 nlohmann-json3-dev libbrotli-dev libgtest-dev
   libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
-  chromium fonts-noto-cjk unicode-data bzip2 python3
+  chromium fonts-noto-cjk unicode-data bzip2 xz-utils python3
   binutils-mingw-w64-x86-64 libxtst-dev dbus-daemon
   # The page's own fonts and pictures (tools/fonts/build.py) and the rare-character faces of
   # its text stack (tools/fonts/coverage.py).

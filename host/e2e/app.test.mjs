@@ -174,7 +174,11 @@ test('the channel answers host commands and rejects unknown ones with their text
 });
 
 test('only the top frame of an app page may send commands; subframes get the refusal', async () => {
-  const refusal = { id: null, ok: false, payload: "commands are accepted only from the app's own pages" };
+  const refusal = {
+    id: null,
+    ok: false,
+    payload: "commands are accepted only from the app's own pages",
+  };
   const seen = await app.executeAsync(`
     const within = (promise, what) => Promise.race([promise,
       new Promise((resolve) => setTimeout(() => resolve('no answer: ' + what), 5000))]);
@@ -200,11 +204,19 @@ test('only the top frame of an app page may send commands; subframes get the ref
     own.remove();
     return result;`);
   // WebDriver hands objects back with their members in any order.
-  const fields = (reply) => (typeof reply === 'object' ? [reply.id, reply.ok, reply.payload] : reply);
+  const fields = (reply) =>
+    typeof reply === 'object' ? [reply.id, reply.ok, reply.payload] : reply;
   expectEqual(seen.glueInFrames, [false, false], 'window.yanhai in the subframes');
-  expectEqual(seen.fromFrames.map(fields), [refusal, refusal].map(fields), 'messages posted by the subframes');
+  expectEqual(
+    seen.fromFrames.map(fields),
+    [refusal, refusal].map(fields),
+    'messages posted by the subframes',
+  );
   expectEqual(fields(seen.bypassingTheGlue), fields(refusal), 'a message posted around the glue');
-  expectTrue(String(seen.throughTheGlue).includes('王维'), `the glue's call: ${seen.throughTheGlue}`);
+  expectTrue(
+    String(seen.throughTheGlue).includes('王维'),
+    `the glue's call: ${seen.throughTheGlue}`,
+  );
 });
 
 test('overlapping calls each get their own reply, and a large result arrives whole', async () => {

@@ -81,11 +81,11 @@ inputs_hash() {
   local classics_dir=$1
   {
     echo "out=$out sources=$sources classics=$classics_dir"
-    sha256sum "$here/package-lock.json" "$here"/src/*.ts
+    sha256sum "$here/package-lock.json" "$here"/src/*.ts "$here"/licence/*/*
     find /usr/share/unicode -maxdepth 1 \( -name 'Unihan_*.bz2' -o -name CJKRadicals.txt \) |
       sort | xargs -r sha256sum
     if [ -n "$sources" ]; then
-      find "$sources" -type f \( -name '*.json*' -o -name '*.txt*' -o -name '*.xml' -o -name '*.tsv' \) |
+      find "$sources" -type f \( -name '*.json*' -o -name '*.txt*' -o -name '*.xml' -o -name '*.tsv' -o -name '*.xz' \) |
         sort | xargs -r sha256sum
     fi
     [ -n "$classics_dir" ] && find "$classics_dir" -name '*.json' | sort | xargs -r sha256sum

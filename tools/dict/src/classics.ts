@@ -14,7 +14,7 @@ export const classicFiles = [
   'tangshisanbaishou.json',
 ];
 
-interface Passage {
+export interface Passage {
   book: number; // index into classicFiles, so that books can be spread out
   source: string; // 《論語·學而》
   text: string;
@@ -32,17 +32,21 @@ function passages(dir: string): Passage[] {
     for (const text of paragraphs) out.push({ book, source, text });
   };
   const chapter = (c: Json) => String(obj(c).chapter ?? '').replace(/篇$/, '');
-  for (const c of arr(load('lunyu.json'))) add(0, `《論語·${chapter(c)}》`, strs(obj(c).paragraphs));
-  for (const c of arr(load('mengzi.json'))) add(1, `《孟子·${chapter(c)}》`, strs(obj(c).paragraphs));
+  for (const c of arr(load('lunyu.json')))
+    add(0, `《論語·${chapter(c)}》`, strs(obj(c).paragraphs));
+  for (const c of arr(load('mengzi.json')))
+    add(1, `《孟子·${chapter(c)}》`, strs(obj(c).paragraphs));
   add(2, '《大學》', strs(obj(load('daxue.json')).paragraphs));
   add(3, '《中庸》', strs(obj(load('zhongyong.json')).paragraphs));
   for (const p of arr(load('shijing.json')))
     add(4, `《詩經·${obj(p).section ?? obj(p).chapter}·${obj(p).title}》`, strs(obj(p).content));
   for (const p of arr(load('chuci.json'))) add(5, `《楚辭·${obj(p).title}》`, strs(obj(p).content));
   for (const vol of arr(obj(load('guwenguanzhi.json')).content))
-    for (const p of arr(obj(vol).content)) add(6, `《古文觀止·${chapter(p)}》`, strs(obj(p).paragraphs));
+    for (const p of arr(obj(vol).content))
+      add(6, `《古文觀止·${chapter(p)}》`, strs(obj(p).paragraphs));
   for (const kind of arr(obj(load('tangshisanbaishou.json')).content))
-    for (const p of arr(obj(kind).content)) add(7, `《唐詩三百首·${chapter(p)}》`, strs(obj(p).paragraphs));
+    for (const p of arr(obj(kind).content))
+      add(7, `《唐詩三百首·${chapter(p)}》`, strs(obj(p).paragraphs));
   return out;
 }
 
@@ -58,31 +62,69 @@ function clauses(text: string): string[] {
     });
 }
 
+/** Folds a text to one script for matching; what is shown stays as stored. */
+export type Fold = (text: string) => string;
+
+/** One quotation: the text as stored and the clause folded, to find a character and its words. */
+export interface Quotation {
+  book: number;
+  text: string; // 《論語·學而》：學而時習之
+  clause: string; // the clause as stored
+  folded: string;
+}
+
 /**
- * Up to `perChar` quotations for each character of `wanted`, at most one per book and in book
- * order, taken from the earliest passages: deterministic for the same texts.
+ * The clauses of the eight texts, and the number of times a folded word occurs in them, so that
+ * traditional and simplified spellings count alike.
  */
-export function quotationIndex(dir: string, wanted: Set<string>, perChar = 3): Map<string, string[]> {
-  const chosen = new Map<string, Map<number, string>>();
-  for (const p of passages(dir)) {
-    for (const clause of clauses(p.text)) {
-      for (const ch of new Set(clause)) {
-        if (!wanted.has(ch)) continue;
-        let books = chosen.get(ch);
-        if (!books) chosen.set(ch, (books = new Map()));
-        if (!books.has(p.book)) books.set(p.book, `${p.source}：${clause}`);
+export class Classics {
+  readonly quotations: Quotation[] = [];
+  private readonly byChar = new Map<string, number[]>();
+  private readonly text: string;
+
+  constructor(
+    dir: string,
+    private readonly fold: Fold,
+  ) {
+    const all: string[] = [];
+    for (const p of passages(dir)) {
+      all.push(fold(p.text));
+      for (const clause of clauses(p.text)) {
+        const folded = fold(clause);
+        const i = this.quotations.length;
+        this.quotations.push({ book: p.book, text: `${p.source}：${clause}`, clause, folded });
+        for (const ch of new Set(folded)) {
+          const list = this.byChar.get(ch);
+          if (list) list.push(i);
+          else this.byChar.set(ch, [i]);
+        }
       }
     }
+    this.text = all.join('\n');
   }
-  const out = new Map<string, string[]>();
-  for (const [ch, books] of chosen) {
-    out.set(
-      ch,
-      [...books.entries()]
-        .sort((a, b) => a[0] - b[0])
-        .slice(0, perChar)
-        .map(([, q]) => q),
-    );
+
+  /** Clauses that hold the character (in either script), earliest first. */
+  clausesWith(ch: string): Quotation[] {
+    return (this.byChar.get(this.fold(ch)) ?? []).map((i) => this.quotations[i]);
   }
-  return out;
+
+  /** Occurrences in the texts of each folded word of `words` (2 to 8 characters). */
+  occurrences(words: Iterable<string>): Map<string, number> {
+    const wanted = new Set<string>();
+    for (const w of words) {
+      const n = [...w].length;
+      if (n >= 2 && n <= 8) wanted.add(this.fold(w));
+    }
+    const counts = new Map<string, number>();
+    const cps = [...this.text];
+    for (let i = 0; i < cps.length; i++) {
+      let s = cps[i];
+      for (let j = i + 1; j < cps.length && j < i + 8; j++) {
+        if (cps[j] === '\n') break;
+        s += cps[j];
+        if (wanted.has(s)) counts.set(s, (counts.get(s) ?? 0) + 1);
+      }
+    }
+    return counts;
+  }
 }

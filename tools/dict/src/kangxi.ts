@@ -5,7 +5,8 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { SenseType, type Sense } from './entry.js';
 import { type MaterialIndex, type Reading, push } from './material.js';
-import { splitTone } from './pinyin.js';
+import { isReadingOnly, isRhymeNote } from './noise.js';
+import { fanqieReading, splitTone } from './pinyin.js';
 
 const lexicons = new Set(
   (
@@ -31,11 +32,21 @@ export function kangxiSense(paragraph: string): Sense | undefined {
   for (const s of sentences.map((x) => x.trim()).filter(Boolean)) {
     const book = bookOf(s);
     if (book !== undefined) kind = lexicons.has(book) ? 'explain' : 'example';
-    if (kind === 'example' && examples.length && book === undefined) examples[examples.length - 1] += s;
+    if (kind === 'example' && examples.length && book === undefined)
+      examples[examples.length - 1] += s;
     else (kind === 'explain' ? explain : examples).push(s);
   }
-  let text = explain.join('').replace(/^又[，,]?/, '').trim();
-  if (!text && examples.length) text = examples.shift()!.replace(/^又[，,]?/, '');
+  let text = explain
+    .join('')
+    .replace(/^又[，,]?/, '')
+    .trim();
+  // A reading is the block's heading, not a sense: a definition that only gives one yields to
+  // its first citation.
+  if (isReadingOnly(text)) text = '';
+  while (!text && examples.length) {
+    text = examples.shift()!.replace(/^又[，,]?/, '');
+    if (isReadingOnly(text)) text = '';
+  }
   if (!text) return undefined;
   return { type: SenseType.kangxi, explain: text, ...(examples.length ? { examples } : {}) };
 }
@@ -52,13 +63,21 @@ function plain(body: string): string {
 /** Modern readings (marked pinyin) of a character, used for the "音X" of a reading paragraph. */
 export type ReadingsOf = (char: string) => string[];
 
-/** The reading a <ph/> paragraph gives by a homophone ("𡘋音岳。"), as read today. */
+/**
+ * The reading a <ph/> paragraph gives, as read today: by a homophone ("𡘋音忠。", "音妕──矢至的曰
+ * 中"), else by its first 反切 ("陟仲切").
+ */
 export function homophoneReading(paragraph: string, readingsOf: ReadingsOf): Reading | undefined {
-  const like = /(?:^|[，；。𡘋竝並又])音(\p{Script=Han})[。，；]/u.exec(paragraph)?.[1];
+  const like = /(?:^|[，；。、𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(
+    paragraph,
+  )?.[1];
   const first = like ? readingsOf(like)[0] : undefined;
-  if (!first) return undefined;
-  const t = splitTone(first);
-  return { bare: new Set([t.bare]), tones: [t.tone] };
+  if (first) {
+    const t = splitTone(first);
+    return { bare: new Set([t.bare]), tones: [t.tone] };
+  }
+  const fq = /(\p{Script=Han})(\p{Script=Han})切/u.exec(paragraph);
+  return fq ? fanqieReading(readingsOf(fq[1])[0], readingsOf(fq[2])[0]) : undefined;
 }
 
 export function readKangxi(dir: string, readingsOf: ReadingsOf = () => []): MaterialIndex {
@@ -78,6 +97,7 @@ export function readKangxi(dir: string, readingsOf: ReadingsOf = () => []): Mate
       // A <ph/> paragraph opens a reading; the <d/> senses after it share that reading.
       let reading: Reading | undefined;
       let readingCount = 0;
+      let rhyme = false;
       let opener = '<ph/>';
       for (const part of plain(body).split(/(<ph\/>|<d\/>|<dd\/>)/)) {
         if (part.startsWith('<')) {
@@ -85,9 +105,12 @@ export function readKangxi(dir: string, readingsOf: ReadingsOf = () => []): Mate
           continue;
         }
         if (opener === '<ph/>' && part.trim()) {
-          reading = homophoneReading(part, readingsOf);
-          readingCount++;
+          // A 叶韻 paragraph only makes a line of verse rhyme: no reading and no sense of the word.
+          rhyme = isRhymeNote(part);
+          reading = rhyme ? undefined : homophoneReading(part, readingsOf);
+          if (!rhyme) readingCount++;
         }
+        if (rhyme || (opener !== '<ph/>' && isRhymeNote(part))) continue;
         const sense = part.trim() ? kangxiSense(part) : undefined;
         if (sense) push(out, head, { reading, primary: readingCount <= 1, sense });
       }

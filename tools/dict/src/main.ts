@@ -1,32 +1,50 @@
-// Command line of the builder: node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset A,B]
+// Command line of the builder:
+//   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset A,B]   builds OUT
+//   node out/src/main.js --report DB                                         prints DB's data report
+import { writeFileSync } from 'node:fs';
 import { build } from './build.js';
+import { storedReport } from './report.js';
+
+const usage = 'usage: build.sh OUT [SOURCES_DIR]  |  report.sh DB';
+
+/** Processor time of this process: the build's own cost, whatever else shares the machine. */
+function cpuSeconds(): number {
+  const u = process.cpuUsage();
+  return (u.user + u.system) / 1e6;
+}
 
 function main(argv: string[]): number {
   const positional: string[] = [];
   let classicsDir: string | undefined;
   let subset: Set<string> | undefined;
+  let printReport = false;
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--classics') classicsDir = argv[++i];
     else if (a === '--subset') subset = new Set((argv[++i] ?? '').split(',').filter(Boolean));
+    else if (a === '--report') printReport = true;
     else positional.push(a);
   }
   const [out, sourcesDir] = positional;
-  if (!out || positional.length > 2) {
-    console.error('usage: build.sh OUT [SOURCES_DIR]');
+  if (!out || positional.length > (printReport ? 1 : 2)) {
+    console.error(usage);
     return 2;
+  }
+  if (printReport) {
+    console.log(storedReport(out));
+    return 0;
   }
   const s = build({ out, sourcesDir, classicsDir, subset });
   const pct = (n: number) => (s.standard ? ((100 * n) / s.standard).toFixed(1) : '0.0');
-  console.log(
-    [
-      `dict.db: ${s.entries} entries (${s.characters} characters, ${s.words} words), ${s.readings} readings,`,
-      `  ${s.senses} senses, ${s.examples} examples, ${s.explains} explain rows, built in ${s.seconds.toFixed(1)} s`,
-      `  standard characters: ${s.standard}; with pinyin, radical and strokes: ${s.standardComplete} (${pct(s.standardComplete)}%);` +
-        ` with a Chinese sense: ${s.standardChinese} (${pct(s.standardChinese)}%)`,
-      `  sources: ${s.sources.join(', ')}`,
-    ].join('\n'),
-  );
+  const report = [
+    s.report,
+    `  standard characters: ${s.standard}; with pinyin, radical and strokes: ${s.standardComplete} (${pct(s.standardComplete)}%);` +
+      ` with a Chinese sense: ${s.standardChinese} (${pct(s.standardChinese)}%)`,
+    `  build time ${s.seconds.toFixed(1)} s (${cpuSeconds().toFixed(1)} s of processor time)`,
+  ].join('\n');
+  console.log(report);
+  // Kept beside the file for report.sh; the file itself holds the report without the time.
+  writeFileSync(`${out}.report`, report + '\n');
   return 0;
 }
 

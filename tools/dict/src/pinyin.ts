@@ -39,7 +39,11 @@ export function markSyllable(syllable: string): string {
     // Syllabic m and n ("m2", "ng3") carry the mark themselves.
     const n = lower.search(/[mn]/);
     if (n < 0) return body;
-    return (body.slice(0, n + 1) + '\u0304\u0301\u030c\u0300'[tone - 1] + body.slice(n + 1)).normalize('NFC');
+    return (
+      body.slice(0, n + 1) +
+      '\u0304\u0301\u030c\u0300'[tone - 1] +
+      body.slice(n + 1)
+    ).normalize('NFC');
   }
   const vowel = lower[at];
   let mark = marks[vowel][tone - 1];
@@ -49,11 +53,7 @@ export function markSyllable(syllable: string): string {
 
 /** Numbered pinyin of a word ("xing2 ren2") in tone marks ("xíng rén"). */
 export function markPinyin(numbered: string): string {
-  return numbered
-    .trim()
-    .split(/\s+/)
-    .map(markSyllable)
-    .join(' ');
+  return numbered.trim().split(/\s+/).map(markSyllable).join(' ');
 }
 
 /** A marked syllable split into its toneless lower-case letters and its tone (5 = neutral). */
@@ -162,4 +162,84 @@ export function tonesOfClass(cls: string): number[] {
     default:
       return [1, 2, 3, 4, 5];
   }
+}
+
+const initials = [
+  'zh',
+  'ch',
+  'sh',
+  'b',
+  'p',
+  'm',
+  'f',
+  'd',
+  't',
+  'n',
+  'l',
+  'g',
+  'k',
+  'h',
+  'j',
+  'q',
+  'x',
+  'r',
+  'z',
+  'c',
+  's',
+];
+
+/** A toneless syllable split into initial and final, y- and w- spelt out ("yue" → "", "üe"). */
+function splitSyllable(bare: string): [string, string] {
+  const ini = initials.find((i) => bare.startsWith(i)) ?? '';
+  let fin = bare.slice(ini.length);
+  if (!ini) {
+    fin = fin
+      .replace(/^yu/, 'ü')
+      .replace(/^yi/, 'i')
+      .replace(/^y/, 'i')
+      .replace(/^wu/, 'u')
+      .replace(/^w/, 'u');
+  }
+  if (/^[jqx]$/.test(ini)) fin = fin.replace(/^u/, 'ü');
+  return [ini, fin];
+}
+
+/** An initial and a final spelt as pinyin writes them. */
+function joinSyllable(ini: string, fin: string): string {
+  if (ini) return /^[jqx]$/.test(ini) ? ini + fin.replace(/^ü/, 'u') : ini + fin;
+  if (/^ü/.test(fin)) return 'yu' + fin.slice(1);
+  if (/^i/.test(fin)) return fin === 'i' || /^i[nm]/.test(fin) ? 'y' + fin : 'y' + fin.slice(1);
+  if (/^u/.test(fin)) return fin === 'u' ? 'wu' : 'w' + fin.slice(1);
+  return fin;
+}
+
+/**
+ * The reading a 反切 names today, from the modern readings of its two characters: the initial of
+ * the upper, the final and tone class of the lower ("陟仲切" → zhòng). Sound changes since make this
+ * an approximation, so the result lists the likely candidates and tones rather than one syllable.
+ */
+export function fanqieReading(
+  upper?: string,
+  lower?: string,
+): { bare: Set<string>; tones: number[] } | undefined {
+  if (!upper || !lower) return undefined;
+  const u = splitTone(upper);
+  const l = splitTone(lower);
+  const [ini] = splitSyllable(u.bare);
+  const [, fin] = splitSyllable(l.bare);
+  const bare = new Set<string>([joinSyllable(ini, fin)]);
+  // Velars and dentals before i and ü became palatals.
+  const palatal: Record<string, string> = { g: 'j', k: 'q', h: 'x', z: 'j', c: 'q', s: 'x' };
+  if (palatal[ini] && /^[iü]/.test(fin)) bare.add(joinSyllable(palatal[ini], fin));
+  if (/^[jqx]$/.test(ini) && !/^[iü]/.test(fin))
+    bare.add(joinSyllable(ini, (fin.startsWith('u') ? 'ü' : 'i') + fin.replace(/^u/, '')));
+  const tones =
+    l.tone === 1 || l.tone === 2
+      ? [1, 2]
+      : l.tone === 3
+        ? [3, 4]
+        : l.tone === 4
+          ? [4]
+          : [1, 2, 3, 4];
+  return { bare, tones };
 }

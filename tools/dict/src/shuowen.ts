@@ -2,6 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { SenseType } from './entry.js';
 import { type MaterialIndex, plainText, push } from './material.js';
+import { isFanqieNote } from './noise.js';
 import { splitTone } from './pinyin.js';
 
 interface Record {
@@ -19,7 +20,9 @@ export function readShuowen(path: string): MaterialIndex {
     const head = r.wordhead?.trim();
     const text = plainText(r.explanation ?? '');
     if (!head || !text || [...head].length !== 1) continue;
-    const notes = (r.duan_notes ?? []).map((d) => plainText(d.note ?? '')).filter(Boolean);
+    const notes = (r.duan_notes ?? [])
+      .map((d) => plainText(d.note ?? ''))
+      .filter((n) => n && !isFanqieNote(n));
     const py = r.pinyin_full?.replace(/ɡ/g, 'g').trim();
     const t = py ? splitTone(py.split(/\s+/)[0]) : undefined;
     push(out, head, {

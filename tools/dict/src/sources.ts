@@ -1,4 +1,21 @@
 // Every source the builder can use, with its licence, for the Sources table and the README.
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+/** The Ministry's 使用說明, shipped with the builder and stored unchanged in About. */
+export const moeNotice = {
+  source: '重編國語辭典修訂本',
+  key: '重編國語辭典修訂本 公眾授權使用說明',
+  // out/src/sources.js → tools/dict/licence/
+  path: join(
+    dirname(fileURLToPath(import.meta.url)),
+    '..',
+    '..',
+    'licence',
+    'moe-revised',
+    'reviseddict_10312.txt',
+  ),
+};
 export interface SourceInfo {
   name: string;
   version: string;
@@ -56,6 +73,18 @@ export const sourceList: SourceInfo[] = [
     licence: 'GPL-3.0 as distributed by ksanaforge (1716 text public domain)',
     origin: 'sources folder: kangxi-open/xml/',
     gives: 'senses of type 康熙 with quotations',
+  },
+  {
+    name: '重編國語辭典修訂本',
+    version: '中華民國110年11月臺灣學術網路第六版',
+    licence:
+      'CC BY-ND 3.0 TW (創用 CC－姓名標示－禁止改作 臺灣 3.0 版); entries unchanged. 中華民國教育部（Ministry of ' +
+      'Education, R.O.C.）。《重編國語辭典修訂本》（版本編號：中華民國110年11月臺灣學術網路第六版）' +
+      '網址：http://dict.revised.moe.edu.tw/',
+    origin:
+      "sources folder: moe-revised/dict-revised.jsonl.xz (g0v/moedict JSON of the Ministry's download)",
+    gives:
+      'words and characters: Chinese senses by part of speech with examples and quotations (書證)',
   },
   {
     name: 'CJKVI IDS',

@@ -12,10 +12,14 @@ export interface UnihanChar {
   radical?: string;
   strokes?: number;
   traditional: string[]; // kTraditionalVariant other than the character itself
+  /** Stands for several traditional characters (后: 后 and 後). */
+  several: boolean;
   simplified: string[];
   variants: string[]; // all variant forms, in a stable order, without the character itself
   equivalents: string[]; // semantic and z-variants (same word, other shape), without the character itself
   definition?: string; // kDefinition (English)
+  /** The one simplified form, when the character has exactly one other than itself. */
+  fold?: string;
 }
 
 const fields = new Set([
@@ -38,9 +42,15 @@ export function findUnihanDir(sourcesDir?: string): string {
   const candidates = ['/usr/share/unicode'];
   if (sourcesDir) candidates.push(join(sourcesDir, 'unihan'));
   for (const dir of candidates) {
-    if (existsSync(join(dir, 'Unihan_Readings.txt.bz2')) && existsSync(join(dir, 'CJKRadicals.txt'))) return dir;
+    if (
+      existsSync(join(dir, 'Unihan_Readings.txt.bz2')) &&
+      existsSync(join(dir, 'CJKRadicals.txt'))
+    )
+      return dir;
   }
-  throw new Error(`Unihan files not found in ${candidates.join(' or ')} (install the Debian package unicode-data)`);
+  throw new Error(
+    `Unihan files not found in ${candidates.join(' or ')} (install the Debian package unicode-data)`,
+  );
 }
 
 export const unihanFiles = [
@@ -79,13 +89,14 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
 
   const out = new Map<string, UnihanChar>();
   for (const [char, m] of raw) {
-    const readings = readingsOf(m);
+    const readings = readingsOf(char, m);
     const standard = m.has('kTGHZ2013');
     if (!readings.length && !standard) continue;
     const rs = m.get('kRSUnicode')?.split(' ')[0];
     const strokes = Number(m.get('kTotalStrokes')?.split(' ')[0]);
     const traditional = uniq(codesIn(m.get('kTraditionalVariant') ?? '')).filter((c) => c !== char);
-    const simplified = uniq(codesIn(m.get('kSimplifiedVariant') ?? '')).filter((c) => c !== char);
+    const simplifiedAll = uniq(codesIn(m.get('kSimplifiedVariant') ?? ''));
+    const simplified = simplifiedAll.filter((c) => c !== char);
     const variants = uniq([
       ...traditional,
       ...simplified,
@@ -96,38 +107,49 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
       char,
       standard,
       readings,
-      common: (m.get('kHanyuPinlu') ?? '').split(' ').map((r) => r.replace(/\(.*$/, '')).filter(Boolean),
+      common: (m.get('kHanyuPinlu') ?? '')
+        .split(' ')
+        .map((r) => r.replace(/\(.*$/, ''))
+        .filter(Boolean),
       radical: rs ? radicals.get(rs.split('.')[0]) : undefined,
       strokes: Number.isFinite(strokes) && strokes > 0 ? strokes : undefined,
       traditional,
+      several: uniq(codesIn(m.get('kTraditionalVariant') ?? '')).length > 1,
       simplified,
       variants,
-      equivalents: uniq([...codesIn(m.get('kSemanticVariant') ?? ''), ...codesIn(m.get('kZVariant') ?? '')]).filter(
-        (c) => c !== char,
-      ),
+      equivalents: uniq([
+        ...codesIn(m.get('kSemanticVariant') ?? ''),
+        ...codesIn(m.get('kZVariant') ?? ''),
+      ]).filter((c) => c !== char),
       definition: m.get('kDefinition'),
+      ...(simplifiedAll.length === 1 && simplified.length === 1 ? { fold: simplified[0] } : {}),
     });
   }
   return out;
 }
 
-// kXHC1983 (现代汉语词典), else kHanyuPinyin (汉语大字典), else kMandarin; the kMandarin reading,
-// the most common one, goes first so that the first block is the reading a reader expects.
-function readingsOf(m: Map<string, string>): string[] {
+/**
+ * Tone-sandhi forms that dictionaries print but that are no readings of their own: 一 before a
+ * fourth tone, 不 before a fourth tone.
+ */
+const sandhi: Record<string, string[]> = { 一: ['yí', 'yì'], 不: ['bú'] };
+
+// Every reading of every reading field: 现代汉语词典 (kXHC1983), 汉语大字典 (kHanyuPinyin), 通用规范
+// 汉字表 (kTGHZ2013) and kMandarin, whose first reading, the most common one, goes first. Classical
+// readings (樂 yào, 長 zhàng) are often only in the larger dictionaries.
+function readingsOf(char: string, m: Map<string, string>): string[] {
   const strip = (v: string) =>
     v
       .split(' ')
-      .flatMap((item) => (item.includes(':') ? item.slice(item.indexOf(':') + 1).split(',') : [item]))
+      .flatMap((item) =>
+        item.includes(':') ? item.slice(item.indexOf(':') + 1).split(',') : [item],
+      )
       .filter(Boolean);
   let list: string[] = [];
-  for (const field of ['kXHC1983', 'kHanyuPinyin', 'kMandarin', 'kTGHZ2013']) {
+  for (const field of ['kMandarin', 'kXHC1983', 'kTGHZ2013', 'kHanyuPinyin']) {
     const v = m.get(field);
-    if (v) {
-      list = uniq(strip(v));
-      break;
-    }
+    if (v) list.push(...strip(v));
   }
-  const primary = m.get('kMandarin')?.split(' ')[0];
-  if (primary && list.includes(primary)) list = [primary, ...list.filter((r) => r !== primary)];
-  return list;
+  const skip = sandhi[char] ?? [];
+  return uniq(list).filter((r) => !skip.includes(r));
 }

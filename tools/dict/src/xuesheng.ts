@@ -24,20 +24,45 @@ function readingOf(line: string, readingsOf: ReadingsOf): Reading | undefined {
   return { bare, tones: tonesOfClass(cls) };
 }
 
-const isReadingLine = (text: string) => /切|^音|^讀[如若]/.test(text) && !/^［/.test(text);
+const isReadingLine = (text: string) =>
+  (/切|^音|^讀[如若]|^[平上去入]聲$/.test(text) ||
+    /^[^。]*\([A-Za-z'‘’ü]+\)[平上去入]聲/.test(text)) &&
+  !/^［/.test(text);
 
-/** One sense: quotations moved to examples as "《書》：…". */
+/** The text inside the 「…」 that opens `s`, nested quotes included, and what follows it. */
+function quoted(s: string): [string, string] | undefined {
+  if (!s.startsWith('「')) return undefined;
+  let depth = 0;
+  for (let i = 0; i < s.length; i++) {
+    if (s[i] === '「') depth++;
+    else if (s[i] === '」' && --depth === 0) return [s.slice(1, i), s.slice(i + 1)];
+  }
+  return undefined;
+}
+
+/**
+ * One sense: each "（書）" and the words after it, up to the next book or a closing 」, become an
+ * example "《書》：…"; a book named without words after it stays in the definition ("語本（左傳）。").
+ */
 export function xueshengSense(text: string): Sense {
   const examples: string[] = [];
-  let explain = text.replace(/（([^（）]{1,10})）「([^」]+)」/g, (_, book: string, q: string) => {
-    examples.push(`《${book}》：${q}`);
-    return '';
-  });
-  explain = explain.replace(/(^|[。；])（([^（）]{1,10})）([^（）「」。]{2,})。/g, (all, lead: string, book: string, q: string) => {
-    examples.push(`《${book}》：${q}。`);
-    return lead;
-  });
-  explain = explain.trim() || text;
+  const parts = text.split(/(（[^（）]{1,10}）)/);
+  let explain = parts[0];
+  for (let i = 1; i < parts.length; i += 2) {
+    const book = parts[i].slice(1, -1);
+    const seg = parts[i + 1];
+    const q = quoted(seg);
+    if (q) {
+      examples.push(`《${book}》：${q[0]}`);
+      explain += q[1].replace(/^[。，；]/, '');
+    } else if (/^[^。，；]/.test(seg) && /\p{Script=Han}.*\p{Script=Han}/u.test(seg)) {
+      examples.push(`《${book}》：${seg.replace(/^[：:]/, '')}`);
+    } else {
+      explain += parts[i] + seg;
+    }
+  }
+  explain = explain.replace(/。{2,}/g, '。').trim();
+  if (!explain) explain = examples.shift() ?? text;
   return { type: SenseType.xuesheng, explain, ...(examples.length ? { examples } : {}) };
 }
 
@@ -58,8 +83,14 @@ export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): X
     }
     if (!head || line.startsWith('*')) continue;
     let text: string;
-    if (line.startsWith('--')) text = line.slice(2).trim();
-    else if (line.startsWith('-')) {
+    if (line.startsWith('--')) {
+      text = line.slice(2).trim();
+      // A sense line that only gives a reading ("上聲", "音唐(T'ang)平聲") opens a reading.
+      if (/^(?:音\p{Script=Han})?(?:\([^)]*\))?[平上去入]聲$/u.test(text)) {
+        reading = readingOf(text, readingsOf) ?? reading;
+        continue;
+      }
+    } else if (line.startsWith('-')) {
       text = line.slice(1).trim();
       if (isReadingLine(text)) {
         reading = readingOf(text, readingsOf);
@@ -67,7 +98,8 @@ export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): X
         continue;
       }
     } else continue;
-    if (!text) continue;
+    // "同■": the same as a character the edition could not print.
+    if (!text || /^同■。?$/.test(text)) continue;
     push(senses, head, { reading, primary: readingCount <= 1, sense: xueshengSense(text) });
     const ref = /詳「(.)」/.exec(text)?.[1] ?? /^與(.)同/.exec(text)?.[1];
     if (ref && ref !== head && !links.has(head)) links.set(head, ref);

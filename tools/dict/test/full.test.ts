@@ -7,8 +7,18 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import Database from 'better-sqlite3';
+import { classicalReadings, namedWords } from '../src/report.js';
 import { findUnihanDir, readUnihan } from '../src/unihan.js';
-import { type Doc, documentProblems, expandChip, readRows, sourcesDir, tempDir, toolDir } from './support.js';
+import {
+  type Doc,
+  documentProblems,
+  expandChip,
+  query,
+  readRows,
+  sourcesDir,
+  tempDir,
+  toolDir,
+} from './support.js';
 
 const full = process.env.DICT_FULL_DB;
 
@@ -23,105 +33,175 @@ function run(args: string[]): Promise<{ status: number | null; text: string }> {
   });
 }
 
-describe('the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FULL_DB not set' }, () => {
-  const path = full!;
+describe(
+  'the full dictionary',
+  { skip: !(full && existsSync(full)) && 'DICT_FULL_DB not set' },
+  () => {
+    const path = full!;
 
-  test('reaches the targets: standard characters complete, words, Chinese senses', () => {
-    const rows = readRows(path);
-    const byChar = new Map<string, Doc[]>();
-    for (const r of rows) {
-      const list = byChar.get(r.character) ?? [];
-      list.push(JSON.parse(r.json!) as Doc);
-      byChar.set(r.character, list);
-    }
-    const standard = [...readUnihan(findUnihanDir(sourcesDir)).values()].filter((u) => u.standard).map((u) => u.char);
-    assert.equal(standard.length, 8105);
-    let complete = 0;
-    let chinese = 0;
-    for (const c of standard) {
-      const [d] = byChar.get(c) ?? [];
-      const h = d?.blocks?.[0]?.header as { pronunciation?: string; radical?: string; strokes?: number } | undefined;
-      if (h?.pronunciation && h.radical && h.strokes) complete++;
-      if (d?.blocks?.some((b) => b.content.flat().some((s) => s.type && !['英譯', '書證'].includes(s.type)))) chinese++;
-    }
-    const words = rows.filter((r) => [...r.character].length > 1).length;
-    console.log(`figures: ${rows.length} entries, ${words} word rows, standard characters complete ${complete}, with a Chinese sense ${chinese}`);
-    assert.equal(complete, 8105);
-    assert.ok(words >= 100_000, `${words} words`);
-    if (sourcesDir) assert.ok(chinese >= 7800, `${chinese} standard characters with a Chinese sense`);
-  });
+    test('reaches the targets: standard characters complete, words, Chinese senses', () => {
+      const rows = readRows(path);
+      const byChar = new Map<string, Doc[]>();
+      for (const r of rows) {
+        const list = byChar.get(r.character) ?? [];
+        list.push(JSON.parse(r.json!) as Doc);
+        byChar.set(r.character, list);
+      }
+      const standard = [...readUnihan(findUnihanDir(sourcesDir)).values()]
+        .filter((u) => u.standard)
+        .map((u) => u.char);
+      assert.equal(standard.length, 8105);
+      let complete = 0;
+      let chinese = 0;
+      for (const c of standard) {
+        const [d] = byChar.get(c) ?? [];
+        const h = d?.blocks?.[0]?.header as
+          { pronunciation?: string; radical?: string; strokes?: number } | undefined;
+        if (h?.pronunciation && h.radical && h.strokes) complete++;
+        if (
+          d?.blocks?.some((b) =>
+            b.content.flat().some((s) => s.type && !['英譯', '書證'].includes(s.type)),
+          )
+        )
+          chinese++;
+      }
+      const words = rows.filter((r) => [...r.character].length > 1).length;
+      console.log(
+        `figures: ${rows.length} entries, ${words} word rows, standard characters complete ${complete}, with a Chinese sense ${chinese}`,
+      );
+      assert.equal(complete, 8105);
+      assert.ok(words >= 100_000, `${words} words`);
+      if (sourcesDir)
+        assert.ok(chinese >= 7800, `${chinese} standard characters with a Chinese sense`);
+    });
 
-  test('every document is valid and every chip and link leads to a row', () => {
-    const rows = readRows(path);
-    const heads = new Set(rows.map((r) => r.character));
-    const bad: string[] = [];
-    for (const r of rows) {
-      const problems = documentProblems(r.json);
-      if (problems.length) bad.push(`${r.character}: ${problems[0]}`);
-      const d = JSON.parse(r.json!) as Doc;
-      for (const chip of [...(d.prefix ?? []), ...(d.related ?? [])])
-        if (!heads.has(expandChip(chip, r.character))) bad.push(`${r.character}: chip ${chip}`);
-      if (d.link && !heads.has(d.link)) bad.push(`${r.character}: link ${d.link}`);
-    }
-    assert.deepEqual(bad.slice(0, 10), []);
-  });
-
-  test("the page's queries use the index where they can, and their times are printed", () => {
-    const db = new Database(path, { readonly: true });
-    try {
-      const plan = (sql: string, values: string[]) =>
-        (db.prepare(`EXPLAIN QUERY PLAN ${sql}`).all(...values) as { detail: string }[]).map((r) => r.detail).join('; ');
-      const find = 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)';
-      const suggest = 'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?';
-      const reverse =
-        "SELECT character, explain FROM (SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
-        ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id) WHERE explain LIKE ? OR explain LIKE ?';
-      assert.match(plan(find, ['行', '行', '行']), /SEARCH Dictionary USING INDEX Dictionary_character/);
-      assert.match(plan(suggest, ['%行%', '%行%']), /COVERING INDEX Dictionary_character/);
-      assert.match(plan(reverse, ['%步%', '%walk%']), /SCAN Explain.*PRIMARY KEY/);
-      const time = (sql: string, values: string[]) => {
-        const st = db.prepare(sql);
-        let n = 0;
-        const runs: number[] = [];
-        for (let i = 0; i < 5; i++) {
-          const t = process.hrtime.bigint();
-          n = st.all(...values).length;
-          runs.push(Number(process.hrtime.bigint() - t) / 1e6);
+    test(
+      'gives the classics their words, readings and quotations',
+      { skip: !sourcesDir && 'no sources folder' },
+      () => {
+        const docs = (c: string) =>
+          query<{ json: string }>(path, 'SELECT json FROM Dictionary WHERE character = ?', c).map(
+            (r) => JSON.parse(r.json) as Doc,
+          );
+        const chinese = (d: Doc) =>
+          (d.blocks ?? []).some((b) =>
+            b.content.flat().some((s) => s.type !== '英譯' && s.type !== '書證'),
+          );
+        for (const w of namedWords) assert.ok(docs(w).some(chinese), w);
+        for (const item of classicalReadings.split(',')) {
+          const [c, r] = item.split(' ');
+          assert.ok(
+            docs(c).some((d) =>
+              d.blocks!.some((b) => b.header.pronunciation === r && b.content.length),
+            ),
+            item,
+          );
         }
-        return `${runs.sort((a, b) => a - b)[2].toFixed(2)} ms (${n} rows)`;
-      };
-      // Baseline: one pass over every definition text, which a reverse look-up cannot avoid.
-      console.log(`figures: baseline scan of Explain ${time('SELECT max(length(explain)) FROM Explain', [])}`);
-      console.log(`figures: findEntries 一 ${time(find, ['一', '壹', '一'])}`);
-      console.log(`figures: suggestHeadwords 行 ${time(suggest, ['%行%', '%行%'])}`);
-      console.log(`figures: searchDefinitions 步|walk ${time(reverse, ['%步%', '%walk%'])}`);
-    } finally {
-      db.close();
-    }
-  });
+        // 不's chips: the words the classics use most first (不可 before 不肖, which is still among them).
+        const prefix = docs('不')[0].prefix!;
+        assert.ok(
+          prefix.indexOf('～可') < prefix.indexOf('～肖') && prefix.includes('～肖'),
+          prefix.join(' '),
+        );
+        // The report the build kept: the shares of the classics' words, printed for the record.
+        const report = query<{ value: string }>(
+          path,
+          "SELECT value FROM About WHERE key = 'report'",
+        )[0].value;
+        console.log(report.replace(/^/gm, 'figures: '));
+        const share = (what: string) =>
+          Number(new RegExp(`${what} \\d+ \\(([\\d.]+)%\\)`).exec(report)![1]);
+        assert.ok(share('with a Chinese definition') >= 85, report);
+        assert.ok(share('with a quotation') >= 70, report);
+        assert.match(report, /only a 反切: 0; only a 叶韻 note: 0/);
+      },
+    );
 
-  test('a second build from the same inputs is byte-identical, skipped when nothing changed, redone when an input changed', async () => {
-    const out = join(tempDir(), 'dict.db');
-    const args = sourcesDir ? [out, sourcesDir] : [out];
-    // Two builders started together (./run and ./test in one tree): one builds, the other waits
-    // for it and finds the file up to date.
-    const outputs = await Promise.all([run(args), run(args)]);
-    for (const o of outputs) assert.equal(o.status, 0, o.text);
-    assert.equal(outputs.filter((o) => /is up to date/.test(o.text)).length, 1);
-    console.log(outputs.map((o) => o.text.trim()).join('\n'));
-    assert.ok(readFileSync(out).equals(readFileSync(path)), 'same bytes as the dictionary of ./run');
-    const second = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
-    assert.match(second, /is up to date/);
-    if (!sourcesDir) return;
-    // Dropping the sources folder is a change of input: the file is rebuilt from the defaults.
-    const third = execFileSync(join(toolDir, 'build.sh'), [out], { encoding: 'utf8' });
-    assert.match(third, /no optional sources folder/);
-    const db = new Database(out, { readonly: true });
-    try {
-      const used = db.prepare('SELECT name FROM Sources WHERE used = 1').all() as { name: string }[];
-      assert.ok(!used.some((u) => u.name === '康熙字典'));
-    } finally {
-      db.close();
-    }
-  });
-});
+    test('every document is valid and every chip and link leads to a row', () => {
+      const rows = readRows(path);
+      const heads = new Set(rows.map((r) => r.character));
+      const bad: string[] = [];
+      for (const r of rows) {
+        const problems = documentProblems(r.json);
+        if (problems.length) bad.push(`${r.character}: ${problems[0]}`);
+        const d = JSON.parse(r.json!) as Doc;
+        for (const chip of [...(d.prefix ?? []), ...(d.related ?? [])])
+          if (!heads.has(expandChip(chip, r.character))) bad.push(`${r.character}: chip ${chip}`);
+        if (d.link && !heads.has(d.link)) bad.push(`${r.character}: link ${d.link}`);
+      }
+      assert.deepEqual(bad.slice(0, 10), []);
+    });
+
+    test("the page's queries use the index where they can, and their times are printed", () => {
+      const db = new Database(path, { readonly: true });
+      try {
+        const plan = (sql: string, values: string[]) =>
+          (db.prepare(`EXPLAIN QUERY PLAN ${sql}`).all(...values) as { detail: string }[])
+            .map((r) => r.detail)
+            .join('; ');
+        const find = 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)';
+        const suggest =
+          'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?';
+        const reverse =
+          "SELECT character, explain FROM (SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
+          ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id) WHERE explain LIKE ? OR explain LIKE ?';
+        assert.match(
+          plan(find, ['行', '行', '行']),
+          /SEARCH Dictionary USING INDEX Dictionary_character/,
+        );
+        assert.match(plan(suggest, ['%行%', '%行%']), /COVERING INDEX Dictionary_character/);
+        assert.match(plan(reverse, ['%步%', '%walk%']), /SCAN Explain.*PRIMARY KEY/);
+        const time = (sql: string, values: string[]) => {
+          const st = db.prepare(sql);
+          let n = 0;
+          const runs: number[] = [];
+          for (let i = 0; i < 5; i++) {
+            const t = process.hrtime.bigint();
+            n = st.all(...values).length;
+            runs.push(Number(process.hrtime.bigint() - t) / 1e6);
+          }
+          return `${runs.sort((a, b) => a - b)[2].toFixed(2)} ms (${n} rows)`;
+        };
+        // Baseline: one pass over every definition text, which a reverse look-up cannot avoid.
+        console.log(
+          `figures: baseline scan of Explain ${time('SELECT max(length(explain)) FROM Explain', [])}`,
+        );
+        console.log(`figures: findEntries 一 ${time(find, ['一', '壹', '一'])}`);
+        console.log(`figures: suggestHeadwords 行 ${time(suggest, ['%行%', '%行%'])}`);
+        console.log(`figures: searchDefinitions 步|walk ${time(reverse, ['%步%', '%walk%'])}`);
+      } finally {
+        db.close();
+      }
+    });
+
+    test('a second build from the same inputs is byte-identical, skipped when nothing changed, redone when an input changed', async () => {
+      const out = join(tempDir(), 'dict.db');
+      const args = sourcesDir ? [out, sourcesDir] : [out];
+      // Two builders started together (./run and ./test in one tree): one builds, the other waits
+      // for it and finds the file up to date.
+      const outputs = await Promise.all([run(args), run(args)]);
+      for (const o of outputs) assert.equal(o.status, 0, o.text);
+      assert.equal(outputs.filter((o) => /is up to date/.test(o.text)).length, 1);
+      console.log(outputs.map((o) => o.text.trim()).join('\n'));
+      assert.ok(
+        readFileSync(out).equals(readFileSync(path)),
+        'same bytes as the dictionary of ./run',
+      );
+      const second = execFileSync(join(toolDir, 'build.sh'), args, { encoding: 'utf8' });
+      assert.match(second, /is up to date/);
+      if (!sourcesDir) return;
+      // Dropping the sources folder is a change of input: the file is rebuilt from the defaults.
+      const third = execFileSync(join(toolDir, 'build.sh'), [out], { encoding: 'utf8' });
+      assert.match(third, /no optional sources folder/);
+      const db = new Database(out, { readonly: true });
+      try {
+        const used = db.prepare('SELECT name FROM Sources WHERE used = 1').all() as {
+          name: string;
+        }[];
+        assert.ok(!used.some((u) => u.name === '康熙字典'));
+      } finally {
+        db.close();
+      }
+    });
+  },
+);

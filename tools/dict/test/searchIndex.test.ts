@@ -13,9 +13,20 @@ const full = process.env.DICT_FULL_DB;
 /** Rows whose headword contains `text`, by LIKE alone and through the index. */
 function bothWays(db: Database.Database, text: string): [number[], number[]] {
   const pattern = `%${text}%`;
-  const plain = db.prepare('SELECT rowid FROM Dictionary WHERE character LIKE ?').pluck().all(pattern) as number[];
-  const chars = [...new Set([...text].filter((c) => c !== '%' && c !== '_').map((c) => (c >= 'A' && c <= 'Z' ? c.toLowerCase() : c)))];
-  const candidates = chars.map(() => 'SELECT row FROM HeadwordChar WHERE char = ?').join(' INTERSECT ');
+  const plain = db
+    .prepare('SELECT rowid FROM Dictionary WHERE character LIKE ?')
+    .pluck()
+    .all(pattern) as number[];
+  const chars = [
+    ...new Set(
+      [...text]
+        .filter((c) => c !== '%' && c !== '_')
+        .map((c) => (c >= 'A' && c <= 'Z' ? c.toLowerCase() : c)),
+    ),
+  ];
+  const candidates = chars
+    .map(() => 'SELECT row FROM HeadwordChar WHERE char = ?')
+    .join(' INTERSECT ');
   const indexed = db
     .prepare(`SELECT rowid FROM Dictionary WHERE rowid IN (${candidates}) AND character LIKE ?`)
     .pluck()
@@ -45,7 +56,11 @@ describe('the completion index', () => {
         const [plain, indexed] = bothWays(again, text);
         assert.deepEqual(indexed, plain, text);
       }
-      assert.equal(again.prepare("SELECT count(*) FROM HeadwordChar WHERE row = 6").pluck().get(), 1, '一一 is indexed once');
+      assert.equal(
+        again.prepare('SELECT count(*) FROM HeadwordChar WHERE row = 6').pluck().get(),
+        1,
+        '一一 is indexed once',
+      );
       for (const change of [
         "INSERT INTO Dictionary (character) VALUES ('二')",
         "UPDATE Dictionary SET character = '三' WHERE id = 1",
@@ -61,26 +76,33 @@ describe('the completion index', () => {
     }
   });
 
-  test('finds the same rows as LIKE in the full dictionary', { skip: !(full && existsSync(full)) && 'DICT_FULL_DB not set' }, () => {
-    const db = new Database(full!, { readonly: true });
-    try {
-      assert.ok(ready(db), 'the index is marked ready');
-      const words = db.prepare('SELECT character FROM Dictionary WHERE id % 4999 = 0').pluck().all() as string[];
-      const texts = new Set<string>(['不', '之', 'a', 'A', '_了', '天下', '沒有這個詞']);
-      for (const word of words) {
-        const chars = [...word];
-        texts.add(chars[0]);
-        texts.add(chars.slice(0, 2).join(''));
-        texts.add(chars.at(-1)!);
+  test(
+    'finds the same rows as LIKE in the full dictionary',
+    { skip: !(full && existsSync(full)) && 'DICT_FULL_DB not set' },
+    () => {
+      const db = new Database(full!, { readonly: true });
+      try {
+        assert.ok(ready(db), 'the index is marked ready');
+        const words = db
+          .prepare('SELECT character FROM Dictionary WHERE id % 4999 = 0')
+          .pluck()
+          .all() as string[];
+        const texts = new Set<string>(['不', '之', 'a', 'A', '_了', '天下', '沒有這個詞']);
+        for (const word of words) {
+          const chars = [...word];
+          texts.add(chars[0]);
+          texts.add(chars.slice(0, 2).join(''));
+          texts.add(chars.at(-1)!);
+        }
+        for (const text of texts) {
+          if ([...text].every((c) => c === '%' || c === '_')) continue; // no literal character to narrow by
+          const [plain, indexed] = bothWays(db, text);
+          assert.deepEqual(indexed, plain, text);
+        }
+        console.log(`figures: the completion index agrees with LIKE on ${texts.size} texts`);
+      } finally {
+        db.close();
       }
-      for (const text of texts) {
-        if ([...text].every((c) => c === '%' || c === '_')) continue; // no literal character to narrow by
-        const [plain, indexed] = bothWays(db, text);
-        assert.deepEqual(indexed, plain, text);
-      }
-      console.log(`figures: the completion index agrees with LIKE on ${texts.size} texts`);
-    } finally {
-      db.close();
-    }
-  });
+    },
+  );
 });

@@ -49,20 +49,33 @@ export function query<T>(path: string, sql: string, ...values: unknown[]): T[] {
   }
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);
 const nonEmpty = (v: unknown) => typeof v === 'string' && v.length > 0;
 
-function checkKeys(where: string, v: Record<string, unknown>, allowed: string[], problems: string[]) {
-  for (const k of Object.keys(v)) if (!allowed.includes(k)) problems.push(`${where}: unexpected key ${k}`);
+function checkKeys(
+  where: string,
+  v: Record<string, unknown>,
+  allowed: string[],
+  problems: string[],
+) {
+  for (const k of Object.keys(v))
+    if (!allowed.includes(k)) problems.push(`${where}: unexpected key ${k}`);
 }
 
 function checkStrings(where: string, v: unknown, problems: string[]) {
-  if (!Array.isArray(v) || !v.every(nonEmpty)) problems.push(`${where}: not a list of non-empty strings`);
+  if (!Array.isArray(v) || !v.every(nonEmpty))
+    problems.push(`${where}: not a list of non-empty strings`);
 }
 
 function checkSense(where: string, s: unknown, sub: boolean, problems: string[]) {
   if (!isObject(s)) return void problems.push(`${where}: not an object`);
-  checkKeys(where, s, sub ? ['type', 'explain', 'examples'] : ['type', 'explain', 'examples', 'subcontent'], problems);
+  checkKeys(
+    where,
+    s,
+    sub ? ['type', 'explain', 'examples'] : ['type', 'explain', 'examples', 'subcontent'],
+    problems,
+  );
   if (!nonEmpty(s.explain)) problems.push(`${where}: explain missing or empty`);
   if ('type' in s && !nonEmpty(s.type)) problems.push(`${where}: empty type`);
   if ('examples' in s) checkStrings(`${where}.examples`, s.examples, problems);
@@ -99,7 +112,12 @@ export function documentProblems(json: string | null): string[] {
       const h = b.header;
       if (!isObject(h)) problems.push(`${w}.header missing`);
       else {
-        checkKeys(`${w}.header`, h, ['character', 'pronunciation', 'radical', 'strokes', 'struct', 'variant'], problems);
+        checkKeys(
+          `${w}.header`,
+          h,
+          ['character', 'pronunciation', 'radical', 'strokes', 'struct', 'variant'],
+          problems,
+        );
         if (!nonEmpty(h.character)) problems.push(`${w}.header.character empty`);
         if (typeof h.pronunciation !== 'string') problems.push(`${w}.header.pronunciation missing`);
         for (const k of ['radical', 'struct', 'variant'])
@@ -109,7 +127,8 @@ export function documentProblems(json: string | null): string[] {
       }
       if (!Array.isArray(b.content)) return void problems.push(`${w}.content not a list`);
       b.content.forEach((g, j) => {
-        if (!Array.isArray(g) || g.length === 0) problems.push(`${w}.content[${j}]: not a non-empty list`);
+        if (!Array.isArray(g) || g.length === 0)
+          problems.push(`${w}.content[${j}]: not a non-empty list`);
         else g.forEach((s, k) => checkSense(`${w}.content[${j}][${k}]`, s, false, problems));
       });
     });
@@ -121,7 +140,10 @@ export function documentProblems(json: string | null): string[] {
 export const expandChip = (chip: string, headword: string) => chip.replace(/～+/g, headword);
 
 export interface Doc {
-  blocks?: { header: { character: string; pronunciation: string; variant?: string }; content: { type?: string; explain: string; examples?: string[] }[][] }[];
+  blocks?: {
+    header: { character: string; pronunciation: string; variant?: string; struct?: string };
+    content: { type?: string; explain: string; examples?: string[] }[][];
+  }[];
   prefix?: string[];
   related?: string[];
   link?: string;

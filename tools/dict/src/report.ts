@@ -1,0 +1,150 @@
+// The data report: what a reader of the classics finds in the file, and the noise left in it.
+// The build prints it and keeps it in About (key "report"); `report.sh DB` prints it again.
+import Database from 'better-sqlite3';
+import { existsSync, readFileSync } from 'node:fs';
+import type { Context } from './context.js';
+import { type Entry, type Sense, SenseType } from './entry.js';
+import { isReadingOnly, isRhymeNote } from './noise.js';
+import type { Row } from './writer.js';
+
+/** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */
+export const namedWords =
+  '君子 天下 逍遙 窈窕 參差 稽首 弱冠 黔首 庶人 錙銖 豎子 太息 喟然 嗟乎 已而 令尹'.split(' ');
+
+/** Classical readings that must be present as a block with a sense. */
+export const classicalReadings =
+  '樂 yào,長 zhàng,從 zòng,勝 shēng,被 pī,內 nà,亡 wú,知 zhì,枕 zhèn,文 wèn,先 xiàn,比 bì,信 shēn,' +
+  '不 fǒu,其 jì,于 wū,共 gōng,景 yǐng,能 nài,道 dǎo,大 tài,適 dí,蓋 hé,說 yuè';
+
+const isChinese = (s: Sense) => s.type !== SenseType.english && s.type !== SenseType.quotations;
+const isQuotation = (example: string) => /[》〉]/.test(example);
+const senses = (e: Entry) => (e.blocks ?? []).flatMap((b) => b.content.flat());
+
+export interface ReportInput {
+  rows: Row[];
+  ctx: Context;
+  explains: number;
+}
+
+/** The report; the build adds its time when it prints it (the file itself stays byte-identical). */
+export function dataReport({ rows, ctx, explains }: ReportInput): string {
+  const byHeadword = new Map<string, Entry[]>();
+  for (const r of rows) {
+    const list = byHeadword.get(r.character);
+    if (list) list.push(r.entry);
+    else byHeadword.set(r.character, [r.entry]);
+  }
+  const pct = (n: number, of: number) => (of ? ((100 * n) / of).toFixed(1) : '0.0');
+
+  // The classics' words: multi-character headwords that occur at least twice in the eight texts,
+  // both spellings of a word counted as one.
+  const groups = new Map<string, Entry[]>();
+  for (const r of rows) {
+    if ([...r.character].length < 2) continue;
+    const key = ctx.fold(r.character);
+    if ((ctx.occurrences.get(key) ?? 0) < 2) continue;
+    const list = groups.get(key);
+    if (list) list.push(r.entry);
+    else groups.set(key, [r.entry]);
+  }
+  let chinese = 0;
+  let quoted = 0;
+  for (const entries of groups.values()) {
+    const all = entries.flatMap(senses);
+    if (all.some(isChinese)) chinese++;
+    if (all.some((s) => (s.examples ?? []).some(isQuotation))) quoted++;
+  }
+  const named = namedWords.filter((w) => (byHeadword.get(w) ?? []).flatMap(senses).some(isChinese));
+  const missing = classicalReadings.split(',').filter((item) => {
+    const [c, r] = item.split(' ');
+    return !(byHeadword.get(c) ?? []).some((e) =>
+      (e.blocks ?? []).some((b) => b.header.pronunciation === r && b.content.length > 0),
+    );
+  });
+
+  let readings = 0;
+  let emptyBlocks = 0;
+  let noSense = 0;
+  let misplaced = 0;
+  let misplacedFirst = 0;
+  let readingOnly = 0;
+  let rhyme = 0;
+  let totalSenses = 0;
+  let examples = 0;
+  const marks = { geta: 0, question: 0, ids: 0 };
+  const count = (text: string) => {
+    marks.geta += text.split('〓').length - 1;
+    marks.question += text.split('？').length - 1;
+    marks.ids += text.match(/\{[^{}]*\+[^{}]*\}/g)?.length ?? 0;
+  };
+  for (const r of rows) {
+    const blocks = r.entry.blocks ?? [];
+    if (!senses(r.entry).length) noSense++;
+    const own = new Set(blocks.map((b) => b.header.pronunciation));
+    for (const b of blocks) {
+      readings++;
+      if (!b.content.length) emptyBlocks++;
+      for (const s of b.content.flat()) {
+        totalSenses++;
+        examples += s.examples?.length ?? 0;
+        const type = (s.type ?? '').split('·')[0];
+        // The old books print 「？」 for a glyph they lack; the Ministry's 「？」 is a question mark.
+        if (
+          type === SenseType.kangxi ||
+          type === SenseType.xuesheng ||
+          type === SenseType.shuowen
+        ) {
+          count(s.explain);
+          for (const x of s.examples ?? []) count(x);
+          if (isReadingOnly(s.explain)) readingOnly++;
+          if (isRhymeNote(s.explain)) rhyme++;
+        }
+        // A 康熙 sense that names by 音X a reading which is another block of the entry.
+        if (type === SenseType.kangxi) {
+          const like = /音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(s.explain)?.[1];
+          const r0 = like ? ctx.unihan.get(like)?.readings[0] : undefined;
+          if (r0 && r0 !== b.header.pronunciation && own.has(r0)) {
+            misplaced++;
+            if (b === blocks[0]) misplacedFirst++;
+          }
+        }
+      }
+    }
+  }
+  const characters = rows.filter((r) => ctx.unihan.has(r.character)).length;
+  return [
+    `dict.db report`,
+    `  entries ${rows.length} (${characters} characters, ${rows.length - characters} words), readings ${readings},` +
+      ` senses ${totalSenses}, examples ${examples}, explain rows ${explains}`,
+    `  sources: ${[...ctx.used].join(', ')}`,
+    `  classics' words (multi-character, at least twice in the eight texts): ${groups.size};` +
+      ` with a Chinese definition ${chinese} (${pct(chinese, groups.size)}%),` +
+      ` with a quotation ${quoted} (${pct(quoted, groups.size)}%)`,
+    `  named classical words with a Chinese definition: ${named.length} / ${namedWords.length}` +
+      (named.length < namedWords.length
+        ? ` (missing: ${namedWords.filter((w) => !named.includes(w)).join(' ')})`
+        : ''),
+    `  classical readings missing: ${missing.length} / ${classicalReadings.split(',').length}` +
+      (missing.length ? ` (${missing.join(', ')})` : ''),
+    `  康熙 senses whose 音X names another block: ${misplaced}, of which ${misplacedFirst} in the first block` +
+      ` (a main reading read otherwise today, as 剔 音惕 under tī), ${misplaced - misplacedFirst} elsewhere`,
+    `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}`,
+    `  senses that are only a 反切: ${readingOnly}; only a 叶韻 note: ${rhyme}`,
+    `  〓 ${marks.geta}, 「？」 ${marks.question}, glyph descriptions {X+Y} ${marks.ids},` +
+      ` 重編國語辭典 {[xxxx]} placeholders left as written ${ctx.moe.placeholders}`,
+  ].join('\n');
+}
+
+/** The report the last build printed (kept beside the file), else the one inside the file. */
+export function storedReport(path: string): string {
+  if (existsSync(`${path}.report`)) return readFileSync(`${path}.report`, 'utf8').trimEnd();
+  const db = new Database(path, { readonly: true, fileMustExist: true });
+  try {
+    const row = db.prepare("SELECT value FROM About WHERE key = 'report'").get() as
+      { value: string } | undefined;
+    if (!row) throw new Error(`${path} holds no report (built by an older builder)`);
+    return row.value;
+  } finally {
+    db.close();
+  }
+}
