@@ -1,48 +1,16 @@
-// The entry document stored in Dictionary.json, and the entry the views receive: the document
-// with `character` set from the row. Both the page and the dictionary builder use these types.
-// An optional key that is missing means the value is absent; the page's reader (readEntry.ts)
-// brings any stored document into this shape.
+// The entry the views receive: the stored document (its shape is defined once, beside the
+// dictionary builder that writes it) with `character` set from the row. The page's reader
+// (readEntry.ts) brings any stored document into this shape.
+import type { EntryDocument } from '../../tools/dict/src/entryDocument';
 
-export interface SubSense {
-  type?: string;
-  explain: string;
-  examples?: string[];
-}
-
-export interface Sense {
-  type?: string;
-  explain: string;
-  examples?: string[];
-  /** Finer senses; a sub-sense has none of its own. */
-  subcontent?: SubSense[];
-}
-
-/** Senses that share one number; groups are numbered from 1 within each block. */
-export type SenseGroup = Sense[];
-
-export interface Header {
-  character: string;
-  pronunciation: string;
-  radical?: string;
-  strokes?: number | string;
-  struct?: string;
-  variant?: string;
-}
-
-/** One reading of the headword. The documents always carry both parts. */
-export interface Block {
-  header?: Header;
-  content?: SenseGroup[];
-}
-
-/** The JSON object stored in Dictionary.json. */
-export interface EntryDocument {
-  blocks?: Block[];
-  /** Words written with "～" standing for the headword. */
-  prefix?: string[];
-  related?: string[];
-  link?: string;
-}
+export type {
+  Block,
+  EntryDocument,
+  Header,
+  Sense,
+  SenseGroup,
+  SubSense,
+} from '../../tools/dict/src/entryDocument';
 
 export interface Entry extends EntryDocument {
   /** The headword, always taken from the row. */

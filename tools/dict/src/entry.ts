@@ -1,41 +1,14 @@
-// The entry document stored in Dictionary.json, as the page reads it. Optional keys are simply left
-// out when there is nothing to say, so that the page's presence rule never sees empty strings.
+// The builder's view of the entry document: the stored shape (entryDocument.ts, shared with the
+// page) narrowed to what the builder always writes, and the helpers that go with it.
 
-export interface SubSense {
-  type?: string;
-  explain: string;
-  examples?: string[];
-}
+import type * as Stored from './entryDocument.js';
 
-export interface Sense {
-  type?: string;
-  explain: string;
-  examples?: string[];
-  subcontent?: SubSense[];
-}
+export type { SubSense, Sense, SenseGroup } from './entryDocument.js';
 
-export type SenseGroup = Sense[];
-
-export interface Header {
-  character: string;
-  pronunciation: string;
-  radical?: string;
-  strokes?: number;
-  struct?: string;
-  variant?: string;
-}
-
-export interface Block {
-  header: Header;
-  content: SenseGroup[];
-}
-
-export interface Entry {
-  blocks?: Block[];
-  prefix?: string[];
-  related?: string[];
-  link?: string;
-}
+// What the builder always writes: both parts of every block, and a stroke count as a number.
+export type Header = Stored.Header & { strokes?: number };
+export type Block = { header: Header; content: Stored.SenseGroup[] };
+export type Entry = Omit<Stored.EntryDocument, 'blocks'> & { blocks?: Block[] };
 
 /** Sense types naming where a definition comes from. */
 export const SenseType = {
