@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "BuildConfig.h"
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
@@ -17,9 +18,9 @@
 namespace {
 
 #ifdef YANHAI_DEV_SERVER
-constexpr bool kDevServer = true;
+constexpr std::string_view kDevUrl = yanhai::build_config::kDevServerUrl;
 #else
-constexpr bool kDevServer = false;
+constexpr std::string_view kDevUrl;
 #endif
 #ifdef YANHAI_AUTOMATION
 constexpr bool kAutomation = true;
@@ -41,7 +42,7 @@ int main() {
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
     // Parses the version and the development address: a bad one stops here.
     yanhai::AppContext context =
-        yanhai::make_app_context(yanhai::app_configuration(kDevServer, kAutomation));
+        yanhai::make_app_context(yanhai::app_configuration(kDevUrl, kAutomation));
     yanhai::gtk::Application app(std::move(context), router, assets);
     int status = app.run();
     // The window is gone: stop database work still running so the process ends promptly.

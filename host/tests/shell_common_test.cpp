@@ -122,13 +122,14 @@ TEST(AppContext, ParsesVersionAndDevelopmentAddress) {
 }
 
 TEST(AppContext, TheAppLoadsFromTheDevelopmentServerOnlyInDevelopmentBuilds) {
-  AppContext release = make_app_context(app_configuration(false, false));
+  AppContext release = make_app_context(app_configuration("", false));
   EXPECT_FALSE(release.dev_origin.has_value());
   EXPECT_EQ(release.config.product_name, "yanhai");
   EXPECT_EQ(release.version.to_string(), "0.0.0");
   ASSERT_EQ(release.config.windows.size(), 1u);
   EXPECT_EQ(release.config.windows[0].label, "main");
-  EXPECT_EQ(make_app_context(app_configuration(true, false)).dev_origin, "http://localhost:1420");
+  EXPECT_EQ(make_app_context(app_configuration(build_config::kDevServerUrl, false)).dev_origin,
+            "http://localhost:1420");
 }
 
 TEST(AddressPolicy, AllowsOnlyTheAppOrigins) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BuildConfig.h"
@@ -62,14 +63,15 @@ struct AppContext {
 // Parses the version and the development address; throws std::invalid_argument on a bad one.
 AppContext make_app_context(AppConfig config);
 
-// The app's compiled-in configuration. Only development builds pass dev_server, and only the
-// WebDriver test build automation.
-inline AppConfig app_configuration(bool dev_server, bool automation) {
+// The app's compiled-in configuration. Only development builds pass a `dev_url`
+// (build_config::kDevServerUrl), so that release builds never hold it; only the WebDriver test
+// build passes `automation`.
+inline AppConfig app_configuration(std::string_view dev_url, bool automation) {
   return AppConfig{
       .product_name = "yanhai",
       .version = std::string(build_config::kVersion),
       .identifier = std::string(build_config::kAppId),
-      .dev_url = dev_server ? std::string(build_config::kDevServerUrl) : std::string(),
+      .dev_url = std::string(dev_url),
       .allow_automation = automation,
       .windows = {main_window_config()},
   };

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "BuildConfig.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
 #include "bridge/DatabaseBridge.h"
@@ -20,9 +21,9 @@
 namespace {
 
 #ifdef YANHAI_DEV_SERVER
-constexpr bool kDevServer = true;
+constexpr std::string_view kDevUrl = yanhai::build_config::kDevServerUrl;
 #else
-constexpr bool kDevServer = false;
+constexpr std::string_view kDevUrl;
 #endif
 
 }  // namespace
@@ -43,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::win::kViewOrigin);
     // Parses the version and the development address: a bad one stops here.
     yanhai::AppContext context =
-        yanhai::make_app_context(yanhai::app_configuration(kDevServer, false));
+        yanhai::make_app_context(yanhai::app_configuration(kDevUrl, false));
     yanhai::win::Application app(std::move(context), router, assets);
     status = app.run(instance);
     // The window is gone: stop database work still running so the process ends promptly.
