@@ -87,6 +87,11 @@ TEST_F(Bridge, PathsAreFileNamesNeverUris) {
   for (const std::string path :
        {"file:m?mode=memory", "file:r.db?mode=ro", "q.db?mode=ro", "file:u.db?immutable=1"}) {
     SCOPED_TRACE(path);
+#ifdef _WIN32
+    // No Windows file name holds ":" or "?", so the file cannot be made: refused, never a URI.
+    EXPECT_EQ(rejected(bridge_.open(path)), "unable to open database file (code 14)");
+    continue;
+#endif
     ASSERT_EQ(resolved(bridge_.open(path)), json());
     ASSERT_EQ(resolved(bridge_.execute(path, "create table t(x); insert into t values (1)")),
               json());
