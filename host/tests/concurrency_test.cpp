@@ -46,8 +46,9 @@ TEST(WorkerPool, StopDropsQueuedTasksAndRefusesNewOnes) {
   while (!started) std::this_thread::yield();
   for (int i = 0; i < 10; ++i) pool.submit([&] { ++ran; });
   std::thread stopper([&] { pool.stop(); });
-  // The queued ten are dropped before the running one can finish.
-  while (pool.submit([] {}) == Submitted::accepted) std::this_thread::yield();
+  // The queued ten are dropped before the running one can finish. A full line is no sign that
+  // the stop has begun (a slow thread start lets the line fill first): wait for the refusal.
+  while (pool.submit([] {}) != Submitted::stopping) std::this_thread::yield();
   closed.unlock();
   stopper.join();
   EXPECT_EQ(ran, 1);
