@@ -5,7 +5,7 @@ import type { Context } from './context.js';
 import { type Block, type Entry, type Header, type Sense, SenseType } from './entry.js';
 import type { Material, MaterialIndex } from './material.js';
 import { moeReading } from './moe.js';
-import { structureOf, topParts } from './ids.js';
+import { idsStructure, oneComponent, type StructureSources, topParts } from './ids.js';
 import { dropRepeats, isSelfVariant } from './noise.js';
 import { markPinyin, splitTone } from './pinyin.js';
 import type { UnihanChar } from './unihan.js';
@@ -172,9 +172,10 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
 
 /**
  * The structure of a character as dictionaries analyse it: cnchar's for the characters it knows,
- * else from the first division of its IDS. A radical (馬 鳥 長 魚 戶) is one component unless it
- * divides into other radicals of two strokes or more (音: 立 日): an ideographic description
- * splits such a single shape by its strokes, and 馬 would come out 半包围.
+ * else from its IDS. A radical (馬 鳥 長 魚 戶) is one component unless it divides into other
+ * radicals of two strokes or more (音: 立 日) and its simplified form is no single shape either:
+ * an ideographic description splits such a single shape by its strokes, and 馬 would come out
+ * 半包围.
  */
 export function structure(
   ctx: Pick<Context, 'radical' | 'ids' | 'radicals' | 'unihan'>,
@@ -183,14 +184,31 @@ export function structure(
   const own = ctx.radical(f)[0]?.struct;
   if (own) return own;
   const ids = ctx.ids.get(f);
+  const src = structureSources(ctx);
   if (ctx.radicals.has(f)) {
     const parts = ids ? topParts(ids) : undefined;
     const compound = parts?.every(
       (p) => ctx.radicals.has(p) && (ctx.unihan.get(p)?.strokes ?? 0) >= 2,
     );
-    if (!compound) return '独体结构';
+    // 貝 divides into 目 and 八, yet is one shape, as its simplified form 贝 is.
+    const s = src.simplifiedOf(f);
+    if (!compound || (s && src.known(s) === oneComponent)) return oneComponent;
   }
-  return ids ? structureOf(ids) : undefined;
+  return idsStructure(src, f);
+}
+
+/** What the IDS rule of structure reads: the IDS, simplified forms and cnchar's labels. */
+export function structureSources(
+  ctx: Pick<Context, 'radical' | 'ids' | 'unihan'>,
+): StructureSources {
+  return {
+    ids: ctx.ids,
+    simplifiedOf: (c) => {
+      const s = ctx.unihan.get(c)?.simplified ?? [];
+      return s.length === 1 ? s[0] : undefined;
+    },
+    known: (c) => ctx.radical(c)[0]?.struct,
+  };
 }
 
 /**

@@ -5,6 +5,7 @@ import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { readCedict, type CedictEntry } from './cedict.js';
+import { GlyphResolver, Glyphs } from './glyphs.js';
 import { readIds } from './ids.js';
 import { readKangxi } from './kangxi.js';
 import type { MaterialIndex } from './material.js';
@@ -21,6 +22,8 @@ export interface Loaded {
   xuesheng: XueshengData;
   kangxi: MaterialIndex;
   ids: Map<string, string>;
+  /** Glyph descriptions resolved while the sources were read, and what resolves them. */
+  glyphs: Glyphs;
   moe: MoeData;
   classicsDir?: string;
   /** Names of the sources that went into the file, as in the Sources table. */
@@ -57,12 +60,14 @@ export function loadSources(
     stage(`${moePath} needs xz (Debian package xz-utils), which is missing: built without it`);
     moePath = undefined;
   }
-  const shuowen: MaterialIndex = shuowenPath ? readShuowen(shuowenPath) : new Map();
+  const idsData = idsPath ? readIds(idsPath) : undefined;
+  const ids = idsData?.first ?? new Map<string, string>();
+  const glyphs = new Glyphs(idsData && new GlyphResolver(idsData.byShape));
+  const shuowen: MaterialIndex = shuowenPath ? readShuowen(shuowenPath, glyphs) : new Map();
   const xuesheng = xueshengPath
-    ? readXuesheng(xueshengPath, readingsOf)
+    ? readXuesheng(xueshengPath, readingsOf, glyphs)
     : { senses: new Map(), links: new Map<string, string>() };
   const kangxi: MaterialIndex = kangxiDir ? readKangxi(kangxiDir, readingsOf) : new Map();
-  const ids = idsPath ? readIds(idsPath) : new Map<string, string>();
   const moe: MoeData = moePath ? readMoe(moePath, keep) : { entries: new Map(), placeholders: 0 };
   if (shuowenPath) used.add('說文解字 (段注)');
   if (xueshengPath) used.add('學生字典');
@@ -87,6 +92,7 @@ export function loadSources(
     xuesheng,
     kangxi,
     ids,
+    glyphs,
     moe,
     classicsDir: classics,
     used,

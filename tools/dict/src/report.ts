@@ -4,7 +4,10 @@ import Database from 'better-sqlite3';
 import { existsSync, readFileSync } from 'node:fs';
 import type { Context } from './context.js';
 import { type Entry, type Sense, SenseType } from './entry.js';
+import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.js';
+import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
+import { structureSources } from './characters.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */
@@ -71,11 +74,16 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
   let rhyme = 0;
   let totalSenses = 0;
   let examples = 0;
-  const marks = { geta: 0, question: 0, ids: 0 };
+  const marks = { geta: 0, question: 0, asked: 0 };
+  const described = new Map<LeftReason, number>();
+  const resolver = ctx.glyphs.resolver;
   const count = (text: string) => {
     marks.geta += text.split('〓').length - 1;
-    marks.question += text.split('？').length - 1;
-    marks.ids += text.match(/\{[^{}]*\+[^{}]*\}/g)?.length ?? 0;
+    const glyphs = glyphQuestionMarks(text);
+    marks.question += glyphs;
+    marks.asked += text.split('？').length - 1 - glyphs;
+    for (const why of leftDescriptions(text, resolver))
+      described.set(why, (described.get(why) ?? 0) + 1);
   };
   for (const r of rows) {
     const blocks = r.entry.blocks ?? [];
@@ -88,7 +96,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
         totalSenses++;
         examples += s.examples?.length ?? 0;
         const type = (s.type ?? '').split('·')[0];
-        // The old books print 「？」 for a glyph they lack; the Ministry's 「？」 is a question mark.
+        // Placeholders are counted in the classical books only; the Ministry's text is its own.
         if (
           type === SenseType.kangxi ||
           type === SenseType.xuesheng ||
@@ -112,6 +120,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
     }
   }
   const characters = rows.filter((r) => ctx.unihan.has(r.character)).length;
+  const leftIds = [...described.values()].reduce((a, b) => a + b, 0);
   return [
     `dict.db report`,
     `  entries ${rows.length} (${characters} characters, ${rows.length - characters} words), readings ${readings},` +
@@ -130,9 +139,49 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
       ` (a main reading read otherwise today, as 剔 音惕 under tī), ${misplaced - misplacedFirst} elsewhere`,
     `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}`,
     `  senses that are only a 反切: ${readingOnly}; only a 叶韻 note: ${rhyme}`,
-    `  〓 ${marks.geta}, 「？」 ${marks.question}, glyph descriptions {X+Y} ${marks.ids},` +
-      ` 重編國語辭典 {[xxxx]} placeholders left as written ${ctx.moe.placeholders}`,
+    `  glyph placeholders left in the classical senses: 〓 ${marks.geta} (康熙 codes and` +
+      ` 學生字典 shapes no code point or IDS names), 「？」 ${marks.question} (段注 names no glyph;` +
+      ` ${marks.asked} question marks kept), glyph descriptions {X+Y} ${leftIds}` +
+      ([...described].length
+        ? ` (${[...described].map(([why, n]) => `${why} ${n}`).join(', ')})`
+        : '') +
+      `; descriptions replaced by their character in the sources: ${ctx.glyphs.replaced}`,
+    `  重編國語辭典 {[xxxx]} placeholders left as written ${ctx.moe.placeholders}`,
+    structureLine(rows, ctx),
   ].join('\n');
+}
+
+/**
+ * How far the IDS rule of 结构 agrees with cnchar's labels for the characters both know, and how
+ * many traditional characters whose one simplified form cnchar calls 独体 get 独体 too.
+ */
+function structureLine(rows: Row[], ctx: Context): string {
+  const src = structureSources(ctx);
+  let both = 0;
+  let agree = 0;
+  let single = 0;
+  let singleToo = 0;
+  for (const r of rows) {
+    const c = r.character;
+    if (!ctx.unihan.has(c) || !ctx.ids.has(c)) continue;
+    const known = src.known(c);
+    if (known) {
+      both++;
+      if (idsStructure(src, c) === known) agree++;
+      continue;
+    }
+    const s = src.simplifiedOf(c);
+    if (s && src.known(s) === oneComponent) {
+      single++;
+      const h = r.entry.blocks?.[0]?.header.struct;
+      if (h === oneComponent) singleToo++;
+    }
+  }
+  if (!both) return '  结构: no IDS, cnchar labels only';
+  return (
+    `  结构 from IDS agrees with cnchar for ${agree} of ${both} characters (${((100 * agree) / both).toFixed(1)}%);` +
+    ` traditional characters whose simplified form is 独体: ${single}, labelled 独体 ${singleToo}`
+  );
 }
 
 /** The report the last build printed (kept beside the file), else the one inside the file. */

@@ -2,6 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { SenseType } from './entry.js';
 import { type MaterialIndex, plainText, push } from './material.js';
+import type { Glyphs } from './glyphs.js';
 import { isFanqieNote } from './noise.js';
 import { splitTone } from './pinyin.js';
 
@@ -12,16 +13,17 @@ interface Record {
   duan_notes?: { explanation?: string; note?: string }[];
 }
 
-export function readShuowen(path: string): MaterialIndex {
+export function readShuowen(path: string, glyphs?: Glyphs): MaterialIndex {
+  const text = (raw: string) => (glyphs ? glyphs.descriptions(plainText(raw)) : plainText(raw));
   const out: MaterialIndex = new Map();
   for (const line of readFileSync(path, 'utf8').split('\n')) {
     if (!line.trim()) continue;
     const r = JSON.parse(line) as Record;
     const head = r.wordhead?.trim();
-    const text = plainText(r.explanation ?? '');
-    if (!head || !text || [...head].length !== 1) continue;
+    const explanation = text(r.explanation ?? '');
+    if (!head || !explanation || [...head].length !== 1) continue;
     const notes = (r.duan_notes ?? [])
-      .map((d) => plainText(d.note ?? ''))
+      .map((d) => text(d.note ?? ''))
       .filter((n) => n && !isFanqieNote(n));
     const py = r.pinyin_full?.replace(/ɡ/g, 'g').trim();
     const t = py ? splitTone(py.split(/\s+/)[0]) : undefined;
@@ -29,7 +31,7 @@ export function readShuowen(path: string): MaterialIndex {
       reading: t ? { bare: new Set([t.bare]), tones: [t.tone] } : undefined,
       sense: {
         type: SenseType.shuowen,
-        explain: `《說文》：${text}`,
+        explain: `《說文》：${explanation}`,
         ...(notes.length ? { examples: notes.map((n) => `段注：${n}`) } : {}),
       },
     });

@@ -2,6 +2,7 @@
 // Quotations "（孟子）「…」" become examples; "與X同" / "詳「X」" give the entry's cross-reference.
 import { readFileSync } from 'node:fs';
 import { SenseType, type Sense } from './entry.js';
+import type { Glyphs } from './glyphs.js';
 import { type MaterialIndex, type Reading, plainText, push } from './material.js';
 import { splitTone, tonesOfClass, wadeGilesCandidates } from './pinyin.js';
 
@@ -66,14 +67,18 @@ export function xueshengSense(text: string): Sense {
   return { type: SenseType.xuesheng, explain, ...(examples.length ? { examples } : {}) };
 }
 
-export function readXuesheng(path: string, readingsOf: ReadingsOf = () => []): XueshengData {
+export function readXuesheng(
+  path: string,
+  readingsOf: ReadingsOf = () => [],
+  glyphs?: Glyphs,
+): XueshengData {
   const senses: MaterialIndex = new Map();
   const links = new Map<string, string>();
   let head: string | undefined;
   let reading: Reading | undefined;
   let readingCount = 0;
   for (const raw of readFileSync(path, 'utf8').split('\n')) {
-    const line = plainText(raw);
+    const line = plainText(glyphs ? glyphs.kage(raw) : raw);
     const h = /^\*\*\*?(.+)$/.exec(line);
     if (h) {
       head = [...h[1]].length === 1 ? h[1] : undefined;
