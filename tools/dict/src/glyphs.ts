@@ -4,11 +4,15 @@
 import { arity } from './ids.js';
 
 /** Why a description was left as written. */
-export type LeftReason = 'no character of that shape' | 'several characters' | 'incomplete';
+export type LeftReason =
+  'no character of that shape' | 'several characters' | 'incomplete' | 'no IDS to tell';
 
 export type Resolved = { char: string } | { left: LeftReason };
 
-/** Components as a description writes them and as the IDS writes them in a compound. */
+/**
+ * Components as a description writes them and as the IDS writes them in a compound (艸 on top is
+ * 艹). Only that way round: a description that writes 艹 means 艹.
+ */
 const componentForms: [string, string][] = [
   ['艸', '艹'],
   ['艸', '⺿'],
@@ -38,10 +42,7 @@ const componentForms: [string, string][] = [
   ['足', '𧾷'],
 ];
 const formsOf = new Map<string, string[]>();
-for (const [a, b] of componentForms) {
-  formsOf.set(a, [...(formsOf.get(a) ?? [a]), b]);
-  formsOf.set(b, [...(formsOf.get(b) ?? [b]), a]);
-}
+for (const [a, b] of componentForms) formsOf.set(a, [...(formsOf.get(a) ?? [a]), b]);
 
 const tags: Record<string, [string, string]> = {
   左右: ['⿰', '⿲'],
@@ -220,7 +221,8 @@ export function glyphQuestionMarks(text: string): number {
 /** Glyph descriptions in a text, for the report: those still there, by why they stayed. */
 export function leftDescriptions(text: string, resolver: GlyphResolver | undefined): LeftReason[] {
   return [...text.matchAll(descriptionPattern)].map((m) => {
-    const r = resolver?.resolve(m[1]);
-    return r && 'left' in r ? r.left : 'no character of that shape';
+    if (!resolver) return 'no IDS to tell';
+    const r = resolver.resolve(m[1]);
+    return 'left' in r ? r.left : 'no character of that shape';
   });
 }
