@@ -1,30 +1,30 @@
-import Box from '@mui/material/Box';
-import List from '@mui/material/List';
 import ListItem from '@mui/material/ListItem';
 import ListItemText from '@mui/material/ListItemText';
 import type { Sense, SubSense } from '../data/entry';
 
+// Examples and sub-senses are the most numerous elements of an entry: plain list elements with
+// one shared class each (the look of the kit's list items), not a styled component apiece.
 function Examples({ examples }: { examples: Sense['examples'] }) {
   return (
-    <List disablePadding sx={{ display: 'block' }}>
+    <ul className="entry-examples">
       {examples?.map((example, i) => (
-        <ListItem key={i} sx={{ py: 0.25 }}>
+        <li key={i} className="entry-example">
           {example}
-        </ListItem>
+        </li>
       ))}
-    </List>
+    </ul>
   );
 }
 
 function SubSenseItem({ sub }: { sub: SubSense }) {
   const label = sub.type !== undefined ? `[${sub.type}]` : '';
   return (
-    <ListItem sx={{ py: 0.25, alignItems: 'flex-start' }}>
-      <Box sx={{ display: 'block', minWidth: '20%' }}>
+    <li className="entry-example entry-subsense">
+      <div className="entry-subsense-label">
         <b>{`${label} ${sub.explain}`}</b>
-      </Box>
+      </div>
       <Examples examples={sub.examples} />
-    </ListItem>
+    </li>
   );
 }
 
@@ -42,11 +42,11 @@ export function SenseItem({ sense }: { sense: Sense }) {
         secondary={
           <>
             <Examples examples={sense.examples} />
-            <List disablePadding sx={{ display: 'block' }}>
+            <ul className="entry-examples">
               {sense.subcontent?.map((sub, i) => (
                 <SubSenseItem key={i} sub={sub} />
               ))}
-            </List>
+            </ul>
           </>
         }
         slotProps={{ secondary: { component: 'div' } }}
