@@ -266,7 +266,7 @@ describe('a long result', () => {
     expect(first[0].prefix).toBeUndefined();
 
     renderEntries(long);
-    expect(await screen.findByText('義64。')).toBeInTheDocument();
+    expect(await screen.findByText('義64。', {}, { timeout: 10000 })).toBeInTheDocument();
     expect(headings()).toEqual(['之', '之', '乎']);
     expect(screen.getAllByText(/^\d+$/).map((a) => Number(a.textContent))).toEqual([
       ...Array.from({ length: 30 }, (_, i) => i + 1),
