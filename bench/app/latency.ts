@@ -64,6 +64,7 @@ const quantile = (sorted: number[], q: number) =>
   sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 
 function summary(label: string, times: number[], baseline?: number) {
+  if (times.length === 0) return `${label.padEnd(46)} n=  0`;
   const sorted = [...times].sort((a, b) => a - b);
   const median = quantile(sorted, 0.5);
   const p95 = quantile(sorted, 0.95);
