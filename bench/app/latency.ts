@@ -3,9 +3,11 @@
 //   - keystroke -> proposals: typical one- and two-character texts and the busiest characters;
 //   - look-up -> entries painted, for typical headwords;
 //   - reverse look-up of a one-character term -> first result page painted;
-// each split into the query alone (the page's statement sent on its own), the DOM updated and
-// the frame painted, and as the baseline of the same run one "select 1" round trip plus one
-// frame. Ends with the memory of the app's process tree. Prints figures; never fails on speed.
+// each split into the query alone (the page's statement sent on its own), the page's answer in
+// hand (round trip and JSON parse inside the page's own request), the DOM updated (React's render
+// and commit) and the frame painted (style, layout, paint), with the texts that make the slow
+// tail, and as the baseline of the same run one "select 1" round trip plus one frame. Ends with
+// the memory of the app's process tree. Prints figures; never fails on speed.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -14,7 +16,7 @@ import { toSimplified, toTraditional } from '../../page/data/convert';
 import type { BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
 import { indexedHeadwordRows, plainHeadwordRows } from '../../page/data/headwordSearch';
 import { definitionStatement } from '../../page/data/dictionary';
-import { buildTermSet } from '../../page/views/definitionSearch';
+import { buildTermSet } from '../../page/data/definitionSearch';
 // @ts-expect-error the WebDriver client is plain JavaScript
 import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
 
@@ -62,6 +64,7 @@ const quantile = (sorted: number[], q: number) =>
   sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 
 function summary(label: string, times: number[], baseline?: number) {
+  if (times.length === 0) return `${label.padEnd(46)} n=  0`;
   const sorted = [...times].sort((a, b) => a - b);
   const median = quantile(sorted, 0.5);
   const p95 = quantile(sorted, 0.95);
@@ -89,6 +92,12 @@ const PROBES = `
     field.dispatchEvent(new Event('input', { bubbles: true }));
   };
   const combobox = () => document.querySelector('[role=combobox]');
+  // When the page had read its answer (the data layer marks it), and how much it showed.
+  const split = (start, dom, mark, rows) => {
+    const read = performance.getEntriesByName(mark).filter((m) => m.startTime >= start);
+    performance.clearMarks(mark);
+    return { answer: read.length ? read[read.length - 1].startTime - start : -1, dom, rows };
+  };
   window.__bench = {
     async baseline() {
       const start = performance.now();
@@ -108,8 +117,10 @@ const PROBES = `
       setValue(combobox(), text);
       await changed(document.body, () => document.querySelector('[role=option]') !== null);
       const dom = performance.now() - start;
+      const rows = Number(document.querySelector('[role=option]').getAttribute('aria-setsize'));
+      const result = split(start, dom, 'yanhai:proposals-read', rows);
       await painted();
-      return { dom, painted: performance.now() - start };
+      return { ...result, painted: performance.now() - start };
     },
     async lookUp(word) {
       setValue(combobox(), word);
@@ -122,8 +133,9 @@ const PROBES = `
       document.querySelector('button[aria-label=search]').click();
       await changed(column, () => column.innerHTML !== before);
       const dom = performance.now() - start;
+      const result = split(start, dom, 'yanhai:entries-read', column.querySelectorAll('h1').length);
       await painted();
-      return { dom, painted: performance.now() - start };
+      return { ...result, painted: performance.now() - start, nodes: column.querySelectorAll('*').length };
     },
     async reverse(text) {
       const field = document.querySelector('input');
@@ -237,47 +249,69 @@ it('in-app latency over a full-size dictionary', async () => {
       times.push(await call<number>('query', statement.sql, statement.values));
     return times;
   };
-  const typed = async (label: string, texts: string[]) => {
-    const dom: number[] = [];
-    const painted: number[] = [];
-    const query: number[] = [];
+  interface Run {
+    text: string;
+    answer: number;
+    dom: number;
+    painted: number;
+    rows: number;
+    query: number;
+    nodes?: number;
+  }
+  // The figure, its split, and the texts of its slow tail with their own split.
+  const report = (label: string, runs: Run[], tail = 0) => {
+    const of = (key: 'query' | 'answer' | 'dom' | 'painted') =>
+      runs.map((r) => r[key]).filter((t) => t >= 0);
+    lines.push(summary(label, of('painted'), base));
+    lines.push(summary('  query alone', of('query'), base));
+    lines.push(summary('  answer read in the page (+ parse)', of('answer'), base));
+    lines.push(summary('  DOM updated (+ render and commit)', of('dom'), base));
+    const slowest = [...runs].sort((a, b) => b.painted - a.painted).slice(0, tail);
+    for (const r of slowest)
+      lines.push(
+        `    slow: ${r.text.padEnd(8, '\u3000')} ${String(r.rows).padStart(5)} ${r.nodes === undefined ? 'rows' : 'headings'}` +
+          (r.nodes === undefined ? '' : ` ${String(r.nodes).padStart(5)} nodes`) +
+          `  query ${r.query.toFixed(0)}  answer ${r.answer.toFixed(0)}  DOM ${r.dom.toFixed(0)}` +
+          `  painted ${r.painted.toFixed(0)} ms`,
+      );
+  };
+  const typed = async (label: string, texts: string[], tail = 0) => {
+    const runs: Run[] = [];
     for (const text of texts) {
-      const t = await call<{ dom: number; painted: number }>('type', text);
-      dom.push(t.dom);
-      painted.push(t.painted);
-      query.push(...(await timeQuery(await suggestStatement(text), 1)));
+      const t = await call<Omit<Run, 'text' | 'query'>>('type', text);
+      const [query] = await timeQuery(await suggestStatement(text), 1);
+      runs.push({ ...t, text, query });
     }
-    lines.push(summary(`keystroke -> proposals painted, ${label}`, painted, base));
-    lines.push(summary('  query alone', query, base));
-    lines.push(summary('  DOM updated', dom, base));
+    report(`keystroke -> proposals painted, ${label}`, runs, tail);
   };
 
   const sample = Array.from({ length: SAMPLES }, () => [...pick(words)]);
   await typed(
     'typical 1 char',
     sample.map((w) => w[0]),
+    4,
   );
   await typed(
     'typical 2 chars',
     sample.filter((w) => w.length > 1).map((w) => w.slice(0, 2).join('')),
+    3,
   );
-  for (const [char, n] of busiest) await typed(`${char} (${n} rows)`, Array(10).fill(char));
+  const named = new Map(busiest);
+  for (const char of ['之', '人']) if (!named.has(char)) named.set(char, counts.get(char) ?? 0);
+  for (const [char, n] of named) await typed(`${char} (${n} rows)`, Array(10).fill(char));
 
-  const lookUps = { dom: [] as number[], painted: [] as number[], query: [] as number[] };
+  const lookUps: Run[] = [];
   for (let i = 0; i < SAMPLES; i++) {
     const word = pick(words);
-    const t = await call<{ dom: number; painted: number }>('lookUp', word);
-    lookUps.dom.push(t.dom);
-    lookUps.painted.push(t.painted);
+    const t = await call<Omit<Run, 'text' | 'query'>>('lookUp', word);
     const find = {
       sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
       values: [toSimplified(word), toTraditional(word), word],
     };
-    lookUps.query.push(...(await timeQuery(find, 1)));
+    const [query] = await timeQuery(find, 1);
+    lookUps.push({ ...t, text: word, query });
   }
-  lines.push(summary('look-up -> entries painted, typical', lookUps.painted, base));
-  lines.push(summary('  query alone', lookUps.query, base));
-  lines.push(summary('  DOM updated', lookUps.dom, base));
+  report('look-up -> entries painted, typical', lookUps, 4);
 
   await open('/reverselookup', 'button[aria-label=search]');
   const reverse = { dom: [] as number[], painted: [] as number[], query: [] as number[] };

@@ -31,13 +31,18 @@ export async function findEntries(word: string): Promise<Entry[]> {
     'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
     [toSimplified(word), toTraditional(word), word],
   );
-  return rows.map((row) => parseEntry(text(row.character), row.json));
+  const entries = rows.map((row) => parseEntry(text(row.character), row.json));
+  // Where a look-up's time goes: the answer read, before the view renders it (profiles, benches).
+  performance.mark('yanhai:entries-read');
+  return entries;
 }
 
 /** Every headword containing the text's simplified or traditional form, once per row. */
 export async function suggestHeadwords(input: string): Promise<string[]> {
   const rows = await headwordRows(dictionary(), [toSimplified(input), toTraditional(input)]);
-  return rows.map((row) => text(row.character));
+  const words = rows.map((row) => text(row.character));
+  performance.mark('yanhai:proposals-read');
+  return words;
 }
 
 /**

@@ -10,6 +10,8 @@ const WILDCARDS = new Set(['%', '_']);
 const MAX_INDEXED = 4;
 
 const indexReady = new WeakMap<DatabaseHandle, Promise<boolean>>();
+/** The settled answers of `indexReady`, so that a keystroke's query leaves without a wait. */
+const indexKnown = new WeakMap<DatabaseHandle, boolean>();
 
 /**
  * Whether the completion index of `db` matches its headwords: the state row is there (triggers
@@ -29,7 +31,11 @@ export function hasHeadwordIndex(db: DatabaseHandle): Promise<boolean> {
       .then(
         (rows) => rows[0]?.ready === 1,
         () => false,
-      );
+      )
+      .then((known) => {
+        indexKnown.set(db, known);
+        return known;
+      });
     indexReady.set(db, ready);
   }
   return ready;
@@ -81,12 +87,18 @@ export function indexedHeadwordRows(
   );
 }
 
-/** Rows whose headword contains one of the texts: through the index when the file has a valid one. */
-export async function headwordRows(db: DatabaseHandle, texts: string[]): Promise<BridgeRow[]> {
+function chosenRows(db: DatabaseHandle, texts: string[], indexed: boolean): Promise<BridgeRow[]> {
+  return (indexed && indexedHeadwordRows(db, texts)) || plainHeadwordRows(db, texts);
+}
+
+/**
+ * Rows whose headword contains one of the texts: through the index when the file has a valid one.
+ * Once that is known, the statement is sent before this returns, so the host works on it while
+ * the page redraws the keystroke.
+ */
+export function headwordRows(db: DatabaseHandle, texts: string[]): Promise<BridgeRow[]> {
   const distinct = [...new Set(texts)];
-  if (await hasHeadwordIndex(db)) {
-    const rows = indexedHeadwordRows(db, distinct);
-    if (rows) return rows;
-  }
-  return plainHeadwordRows(db, distinct);
+  const known = indexKnown.get(db);
+  if (known !== undefined) return chosenRows(db, distinct, known);
+  return hasHeadwordIndex(db).then((indexed) => chosenRows(db, distinct, indexed));
 }

@@ -7,6 +7,7 @@ import { expandTilde } from '../app/lookupFromEntry';
 import { renderView } from '../tests/support/viewTesting';
 import { EntryList } from './EntryList';
 import { NotFoundCard } from './NotFoundCard';
+import { firstScreen } from './firstScreen';
 
 const block = (
   character: string,
@@ -241,5 +242,47 @@ describe('chips look their word up', () => {
     fireEvent.click(screen.getByRole('button', { name: '～～李' }));
     fireEvent.click(screen.getByRole('button', { name: '～' }));
     expect(published).toEqual(['行人', '行李', '行']);
+  });
+});
+
+describe('a long result', () => {
+  const senses = (from: number, count: number) =>
+    Array.from({ length: count }, (_, i) => [{ explain: `義${from + i}。`, examples: ['例。'] }]);
+  const long: Entry[] = [
+    {
+      character: '之',
+      blocks: [block('之', 'zhī', senses(0, 30)), block('之', 'zhì', senses(30, 30))],
+      prefix: ['～子'],
+    },
+    { character: '乎', blocks: [block('乎', 'hū', senses(60, 5))], link: '於' },
+  ];
+
+  it('draws the top of the first entry first, then every block, group and chip row', async () => {
+    const first = firstScreen(long);
+    // The first pass ends inside the first block and holds none of the later sections.
+    expect(first).toHaveLength(1);
+    expect(first[0].blocks).toHaveLength(1);
+    expect(first[0].blocks![0].content!.length).toBeLessThan(30);
+    expect(first[0].prefix).toBeUndefined();
+
+    renderEntries(long);
+    expect(await screen.findByText('義64。', {}, { timeout: 10000 })).toBeInTheDocument();
+    expect(headings()).toEqual(['之', '之', '乎']);
+    expect(screen.getAllByText(/^\d+$/).map((a) => Number(a.textContent))).toEqual([
+      ...Array.from({ length: 30 }, (_, i) => i + 1),
+      ...Array.from({ length: 30 }, (_, i) => i + 1),
+      1,
+      2,
+      3,
+      4,
+      5,
+    ]);
+    expect(screen.getAllByRole('separator')).toHaveLength(29 + 29 + 4);
+    expect(buttons()).toEqual(['～子', '於']);
+  });
+
+  it('is drawn in one pass when it fits a screen', () => {
+    const short = [{ character: '乎', blocks: [block('乎', 'hū', senses(0, 5))] }];
+    expect(firstScreen(short)).toBe(short);
   });
 });

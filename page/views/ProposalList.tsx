@@ -1,4 +1,3 @@
-import Box from '@mui/material/Box';
 import { useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from 'react';
 
 export const ROW_HEIGHT = 24;
@@ -69,32 +68,22 @@ export function ProposalList({
   for (let index = first; index < last; index++) {
     const active = index === highlighted;
     rows.push(
-      <Box
+      // Plain rows with one shared class: a styled element per row costs a style computation
+      // on every keystroke.
+      <div
         key={index}
         id={`${id}-${index}`}
         role="option"
+        className="proposal"
         aria-selected={active}
         aria-posinset={index + 1}
         aria-setsize={options.length}
         onMouseMove={() => active || onHover(index)}
         onClick={() => onPick(options[index])}
         style={{ top: index * ROW_HEIGHT }}
-        sx={{
-          position: 'absolute',
-          left: 0,
-          right: 0,
-          height: ROW_HEIGHT,
-          px: 2,
-          lineHeight: `${ROW_HEIGHT}px`,
-          whiteSpace: 'nowrap',
-          overflow: 'hidden',
-          textOverflow: 'ellipsis',
-          cursor: 'pointer',
-          bgcolor: active ? 'action.hover' : undefined,
-        }}
       >
         {options[index]}
-      </Box>,
+      </div>,
     );
   }
 

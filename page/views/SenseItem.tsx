@@ -1,56 +1,50 @@
-import Box from '@mui/material/Box';
-import List from '@mui/material/List';
-import ListItem from '@mui/material/ListItem';
-import ListItemText from '@mui/material/ListItemText';
 import type { Sense, SubSense } from '../data/entry';
 
+// Senses, examples and sub-senses are the most numerous elements of an entry: plain list
+// elements with one shared class each (the look of the kit's list item and list item text, see
+// index.css), not a styled component apiece.
 function Examples({ examples }: { examples: Sense['examples'] }) {
   return (
-    <List disablePadding sx={{ display: 'block' }}>
+    <ul className="entry-list">
       {examples?.map((example, i) => (
-        <ListItem key={i} sx={{ py: 0.25 }}>
+        <li key={i} className="entry-example">
           {example}
-        </ListItem>
+        </li>
       ))}
-    </List>
+    </ul>
   );
 }
 
 function SubSenseItem({ sub }: { sub: SubSense }) {
   const label = sub.type !== undefined ? `[${sub.type}]` : '';
   return (
-    <ListItem sx={{ py: 0.25, alignItems: 'flex-start' }}>
-      <Box sx={{ display: 'block', minWidth: '20%' }}>
+    <li className="entry-example entry-subsense">
+      <div className="entry-subsense-label">
         <b>{`${label} ${sub.explain}`}</b>
-      </Box>
+      </div>
       <Examples examples={sub.examples} />
-    </ListItem>
+    </li>
   );
 }
 
 /** One sense: its definition, then its examples and its sub-senses in the grey secondary text. */
 export function SenseItem({ sense }: { sense: Sense }) {
   return (
-    <ListItem>
-      <ListItemText
-        primary={
-          <>
-            {sense.type !== undefined && <b>{`[${sense.type}] `}</b>}
-            {sense.explain}
-          </>
-        }
-        secondary={
-          <>
-            <Examples examples={sense.examples} />
-            <List disablePadding sx={{ display: 'block' }}>
-              {sense.subcontent?.map((sub, i) => (
-                <SubSenseItem key={i} sub={sub} />
-              ))}
-            </List>
-          </>
-        }
-        slotProps={{ secondary: { component: 'div' } }}
-      />
-    </ListItem>
+    <li className="entry-item">
+      <div className="entry-text entry-text-two-lines">
+        <span className="entry-primary">
+          {sense.type !== undefined && <b>{`[${sense.type}] `}</b>}
+          {sense.explain}
+        </span>
+        <div className="entry-secondary">
+          <Examples examples={sense.examples} />
+          <ul className="entry-list">
+            {sense.subcontent?.map((sub, i) => (
+              <SubSenseItem key={i} sub={sub} />
+            ))}
+          </ul>
+        </div>
+      </div>
+    </li>
   );
 }
