@@ -10,6 +10,7 @@
 // triggers empty that table on any change of Explain, and a dictionary written without the
 // index, or whose Explain was recreated (which drops the triggers), is searched the plain way.
 // Dictionary rows are joined at query time, so changes there cannot make the index wrong.
+import Database from 'better-sqlite3';
 
 // Kept as one SQL text: page/tests/fixtures/make_dict_sql.py copies it into the test dictionary.
 export const DEFINITION_INDEX_SQL = `
@@ -46,3 +47,13 @@ CREATE TRIGGER ExplainChar_stale_update AFTER UPDATE ON Explain BEGIN DELETE FRO
 CREATE TRIGGER ExplainChar_stale_delete AFTER DELETE ON Explain BEGIN DELETE FROM ExplainCharState; END;
 COMMIT;
 `;
+
+/** Adds (or rebuilds) the reverse look-up index of the dictionary file. */
+export function writeDefinitionIndex(file: string): void {
+  const db = new Database(file);
+  try {
+    db.exec(DEFINITION_INDEX_SQL);
+  } finally {
+    db.close();
+  }
+}

@@ -5,7 +5,6 @@
 // table on any change of Dictionary, and a dictionary written without the index, or whose
 // Dictionary was recreated (which drops the triggers), is searched the plain way.
 import Database from 'better-sqlite3';
-import { DEFINITION_INDEX_SQL } from './definitionIndex.js';
 
 // Kept as one SQL text: page/tests/fixtures/make_dict_sql.py copies it into the test dictionary.
 export const SEARCH_INDEX_SQL = `
@@ -32,12 +31,11 @@ CREATE TRIGGER HeadwordChar_stale_delete AFTER DELETE ON Dictionary BEGIN DELETE
 COMMIT;
 `;
 
-/** Adds (or rebuilds) the completion and reverse look-up indexes of the dictionary file. */
+/** Adds (or rebuilds) the completion index of the dictionary file. */
 export function writeSearchIndex(file: string): void {
   const db = new Database(file);
   try {
     db.exec(SEARCH_INDEX_SQL);
-    db.exec(DEFINITION_INDEX_SQL);
   } finally {
     db.close();
   }
