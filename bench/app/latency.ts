@@ -26,6 +26,7 @@ const work = process.env.YANHAI_BENCH_WORK!;
 const dictionary = process.env.YANHAI_BENCH_DICT!;
 const ORIGIN = 'app://localhost';
 const SAMPLES = Number(process.env.SAMPLES ?? 60);
+const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 10);
 const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
 
 interface AppSession {
@@ -299,7 +300,7 @@ it('in-app latency over a full-size dictionary', async () => {
     counted: [] as number[],
     rows: [] as number[],
   };
-  for (let i = 0; i < 10; i++) {
+  for (let i = 0; i < REVERSE_SAMPLES; i++) {
     const char = pick(sample)[0];
     const t = await call<{ dom: number; painted: number }>('reverse', char);
     reverse.dom.push(t.dom);
