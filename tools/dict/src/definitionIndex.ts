@@ -53,6 +53,8 @@ export function writeDefinitionIndex(file: string): void {
   const db = new Database(file);
   try {
     db.exec(DEFINITION_INDEX_SQL);
+    // Building the index merges its segments as it goes, which leaves about 7 MB of free pages.
+    db.exec('VACUUM');
   } finally {
     db.close();
   }
