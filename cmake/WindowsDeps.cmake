@@ -20,7 +20,8 @@ enable_language(C)
 # Third-party sources are not ours to fix: no warnings from them.
 add_library(yanhai_sqlite3 STATIC ${YANHAI_WIN_DEPS}/sqlite/sqlite3.c)
 target_include_directories(yanhai_sqlite3 SYSTEM PUBLIC ${YANHAI_WIN_DEPS}/sqlite)
-target_compile_definitions(yanhai_sqlite3 PRIVATE SQLITE_THREADSAFE=1)
+# FTS5 backs the reverse look-up index of dict.db.
+target_compile_definitions(yanhai_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_ENABLE_FTS5)
 target_compile_options(yanhai_sqlite3 PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS yanhai_sqlite3)
 

@@ -15,7 +15,10 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { toSimplified, toTraditional } from '../../page/data/convert';
 import type { BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
 import { indexedHeadwordRows, plainHeadwordRows } from '../../page/data/headwordSearch';
-import { definitionStatement } from '../../page/data/dictionary';
+import {
+  indexedDefinitionStatement,
+  plainDefinitionStatement,
+} from '../../page/data/definitionRows';
 import { buildTermSet } from '../../page/data/definitionSearch';
 // @ts-expect-error the WebDriver client is plain JavaScript
 import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
@@ -25,6 +28,7 @@ const work = process.env.YANHAI_BENCH_WORK!;
 const dictionary = process.env.YANHAI_BENCH_DICT!;
 const ORIGIN = 'app://localhost';
 const SAMPLES = Number(process.env.SAMPLES ?? 60);
+const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 10);
 const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
 
 interface AppSession {
@@ -313,18 +317,44 @@ it('in-app latency over a full-size dictionary', async () => {
   }
   report('look-up -> entries painted, typical', lookUps, 4);
 
+  // The page's reverse statement as it would send it for this file; counting its rows in the
+  // database separates the statement's own cost from carrying its rows through the channel.
+  const reverseIndexed =
+    sqlite(
+      "SELECT count(*) FROM sqlite_master WHERE name IN ('ExplainChar', 'ExplainCharState')",
+    )[0] === '2' && sqlite('SELECT count(*) FROM ExplainCharState')[0] === '1';
+  const reverseStatement = (terms: string[]) =>
+    (reverseIndexed && indexedDefinitionStatement(terms)) || plainDefinitionStatement(terms);
+  lines.push(`reverse look-up index ${reverseIndexed ? 'present' : 'absent'}`);
   await open('/reverselookup', 'button[aria-label=search]');
-  const reverse = { dom: [] as number[], painted: [] as number[], query: [] as number[] };
-  for (let i = 0; i < 10; i++) {
+  const reverse = {
+    dom: [] as number[],
+    painted: [] as number[],
+    query: [] as number[],
+    counted: [] as number[],
+    rows: [] as number[],
+  };
+  for (let i = 0; i < REVERSE_SAMPLES; i++) {
     const char = pick(sample)[0];
     const t = await call<{ dom: number; painted: number }>('reverse', char);
     reverse.dom.push(t.dom);
     reverse.painted.push(t.painted);
-    reverse.query.push(...(await timeQuery(definitionStatement(buildTermSet(char)), 1)));
+    const statement = reverseStatement(buildTermSet(char));
+    reverse.query.push(...(await timeQuery(statement, 1)));
+    const counted = { ...statement, sql: `SELECT count(*) AS n FROM (${statement.sql})` };
+    reverse.counted.push(...(await timeQuery(counted, 1)));
+    const count = await app.executeAsync(
+      "return window.yanhai.invoke('plugin:sqlite|select', { path: './dict.db', sql: args[0], values: args[1] }).then((rows) => rows[0].n);",
+      [counted.sql, counted.values],
+    );
+    reverse.rows.push(Number(count));
   }
   lines.push(summary('reverse look-up 1 char -> page painted', reverse.painted, base));
   lines.push(summary('  query alone', reverse.query, base));
+  lines.push(summary('  query, rows counted only', reverse.counted, base));
   lines.push(summary('  DOM updated', reverse.dom, base));
+  const rowCounts = [...reverse.rows].sort((a, b) => a - b);
+  lines.push(`  rows per look-up: median ${quantile(rowCounts, 0.5)}, max ${rowCounts.at(-1)}`);
 
   const pid = Number(readFileSync(`${statusFile}.pid`, 'utf8'));
   const memory = processTreeMemory(pid);

@@ -2,6 +2,7 @@
 // operation is one select on the page's dictionary handle.
 import { toSimplified, toTraditional } from './convert';
 import type { JsonValue } from './channel';
+import { definitionRows } from './definitionRows';
 import { dictionary } from './dictionaryDb';
 import type { DefinitionMatch, Entry } from './entry';
 import { headwordRows } from './headwordSearch';
@@ -51,20 +52,6 @@ export async function suggestHeadwords(input: string): Promise<string[]> {
  */
 export async function searchDefinitions(terms: string[]): Promise<DefinitionMatch[]> {
   if (terms.length === 0) return [];
-  const { sql, values } = definitionStatement(terms);
-  const rows = await dictionary().select(sql, values);
+  const rows = await definitionRows(dictionary(), terms);
   return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
-}
-
-/** The reverse look-up's statement for one or more terms. */
-export function definitionStatement(terms: string[]): { sql: string; values: string[] } {
-  const anyTerm = terms.map(() => 'explain LIKE ?').join(' OR ');
-  return {
-    sql:
-      'SELECT character, explain FROM (' +
-      "SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
-      ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id' +
-      `) WHERE ${anyTerm}`,
-    values: terms.map((term) => `%${term}%`),
-  };
 }

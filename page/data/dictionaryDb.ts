@@ -1,4 +1,5 @@
 import { DatabaseHandle } from './DatabaseHandle';
+import { hasDefinitionIndex } from './definitionRows';
 import { hasHeadwordIndex } from './headwordSearch';
 
 /** Where the dictionary lives, relative to the host's working directory. */
@@ -9,8 +10,10 @@ let handle: DatabaseHandle | undefined;
 /** Opens the page's one dictionary handle; the page renders only after this succeeded. */
 export async function openDictionary(): Promise<DatabaseHandle> {
   handle = await DatabaseHandle.open(DICTIONARY_PATH);
-  // Whether completion may use the file's index is asked once, now, without holding up the page.
+  // Whether completion and reverse look-up may use the file's indexes is asked once, now, without
+  // holding up the page.
   void hasHeadwordIndex(handle);
+  void hasDefinitionIndex(handle);
   return handle;
 }
 

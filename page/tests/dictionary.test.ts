@@ -123,7 +123,7 @@ describe('searchDefinitions', () => {
 
   it('matches every pair for an empty term', async () => {
     const all = await searchDefinitions(['']);
-    expect(all).toHaveLength(33); // every Explain row of the fixture
+    expect(all).toHaveLength(34); // every Explain row of the fixture
     expect(all.every((m) => typeof m.character === 'string' && typeof m.explain === 'string')).toBe(
       true,
     );

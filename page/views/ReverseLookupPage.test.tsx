@@ -116,7 +116,9 @@ describe('ReverseLookupPage', () => {
     const { search } = renderPage();
     await search(' 说 |解释 ');
     await waitFor(() => expect(shownHeadwords()).toEqual(['說', "它's"]));
-    expect(host.selects()).toEqual([['%說%', '%说%', '%解釋%', '%解释%']]);
+    expect(host.selects()).toHaveLength(1);
+    const patterns = (host.selects()[0] as unknown[]).filter((v) => String(v).startsWith('%'));
+    expect(new Set(patterns)).toEqual(new Set(['%說%', '%说%', '%解釋%', '%解释%']));
     const marks = [...document.querySelectorAll('span[style*="yellow"]')].map(
       (span) => span.textContent,
     );

@@ -8,6 +8,7 @@ import { Classics } from './classics.js';
 import type { Context } from './context.js';
 import { type Entry, SenseType } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
+import { writeDefinitionIndex } from './definitionIndex.js';
 import { dataReport } from './report.js';
 import { writeSearchIndex } from './searchIndex.js';
 import { sourceList } from './sources.js';
@@ -56,6 +57,7 @@ export function build(options: BuildOptions): BuildSummary {
     dataReport({ rows, ctx, explains: written }),
   );
   writeSearchIndex(options.out);
+  writeDefinitionIndex(options.out);
   stage(`wrote ${options.out}`);
   return {
     entries: rows.length,

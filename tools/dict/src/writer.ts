@@ -13,7 +13,8 @@ export interface Row {
 
 const schema = `
 CREATE TABLE Dictionary (id INTEGER PRIMARY KEY, character TEXT NOT NULL, json TEXT);
-CREATE TABLE Explain (dictionary_id INTEGER NOT NULL REFERENCES Dictionary (id), explain TEXT NOT NULL);
+CREATE TABLE Explain (id INTEGER PRIMARY KEY, dictionary_id INTEGER NOT NULL REFERENCES Dictionary (id),
+                      explain TEXT NOT NULL);
 CREATE TABLE Sources (name TEXT PRIMARY KEY, version TEXT NOT NULL, licence TEXT NOT NULL,
                       origin TEXT NOT NULL, gives TEXT NOT NULL, used INTEGER NOT NULL);
 CREATE TABLE About (key TEXT PRIMARY KEY, value TEXT NOT NULL);
