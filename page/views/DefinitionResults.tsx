@@ -8,18 +8,13 @@ import { useState } from 'react';
 import { useNewestRequest } from '../app/useNewestRequest';
 import { findEntries } from '../data/dictionary';
 import type { DefinitionMatch, Entry } from '../data/entry';
-import type { Run } from '../data/definitionSearch';
+import { highlightRuns, type Run } from '../data/definitionSearch';
 import { PageControl } from './PageControl';
 import { SideDrawer } from './SideDrawer';
 import { EntryCard } from './EntryCard';
 
 const NUM_PER_PAGE = 10;
 const DRAWER_WIDTH = 500;
-
-/** A reverse look-up result with its definition already split into highlighted runs. */
-export interface ResultRow extends DefinitionMatch {
-  runs: Run[];
-}
 
 function Highlighted({ runs }: { runs: readonly Run[] }) {
   return (
@@ -38,12 +33,21 @@ function Highlighted({ runs }: { runs: readonly Run[] }) {
 }
 
 /**
- * The rows of a reverse look-up, ten a page, and a drawer with the entries of a clicked row's
- * headword. Every new list of rows starts again on page 1.
+ * The rows of a reverse look-up, ten a page, with the occurrences of `terms` highlighted, and a
+ * drawer with the entries of a clicked row's headword. Every new list of rows starts again on page
+ * 1. Only the shown page is highlighted: a common character matches tens of thousands of rows.
  */
-export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
+export function DefinitionResults({
+  datas,
+  terms = [],
+}: {
+  datas: readonly DefinitionMatch[];
+  terms?: readonly string[];
+}) {
   const [currentPage, setCurrentPage] = useState(1);
   const [shownRows, setShownRows] = useState(datas);
+  // A new list is a new card, so that its shadow again follows its text.
+  const [listCount, setListCount] = useState(0);
   const [showDrawer, setShowDrawer] = useState(false);
   const [details, setDetails] = useState<Entry[]>([]);
   const newest = useNewestRequest();
@@ -51,6 +55,7 @@ export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
   if (shownRows !== datas) {
     setShownRows(datas);
     setCurrentPage(1);
+    setListCount((count) => count + 1);
   }
   const totalPage = Math.ceil(datas.length / NUM_PER_PAGE);
   const page = datas.slice(
@@ -71,11 +76,14 @@ export function DefinitionResults({ datas }: { datas: readonly ResultRow[] }) {
 
   return (
     <>
-      <Card elevation={8}>
+      <Card elevation={8} className="shadow-after-content" key={listCount}>
         <List>
           {page.map((row, i) => (
             <ListItemButton key={i} onClick={() => openEntries(row.character)}>
-              <ListItemText primary={row.character} secondary={<Highlighted runs={row.runs} />} />
+              <ListItemText
+                primary={row.character}
+                secondary={<Highlighted runs={highlightRuns(row.explain, terms)} />}
+              />
             </ListItemButton>
           ))}
         </List>

@@ -2,7 +2,8 @@ import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildTermSet, highlightRuns } from '../data/definitionSearch';
-import { DefinitionResults, type ResultRow } from './DefinitionResults';
+import type { DefinitionMatch } from '../data/entry';
+import { DefinitionResults } from './DefinitionResults';
 import { ReverseLookupPage } from './ReverseLookupPage';
 import { renderView, watchHost } from '../tests/support/viewTesting';
 
@@ -51,12 +52,8 @@ describe('highlighting', () => {
   });
 });
 
-const rows = (count: number): ResultRow[] =>
-  Array.from({ length: count }, (_, i) => ({
-    character: `字${i + 1}`,
-    explain: `第${i + 1}義`,
-    runs: [{ text: `第${i + 1}義`, marked: false }],
-  }));
+const rows = (count: number): DefinitionMatch[] =>
+  Array.from({ length: count }, (_, i) => ({ character: `字${i + 1}`, explain: `第${i + 1}義` }));
 const drawerPanel = () => screen.queryByRole('dialog');
 // The result rows are the buttons of the page's first list; each shows its headword above its
 // definition.

@@ -3,8 +3,9 @@ import Container from '@mui/material/Container';
 import { useRef, useState } from 'react';
 import { useNavigate } from '../app/router';
 import { searchDefinitions } from '../data/dictionary';
-import { buildTermSet, highlightRuns } from '../data/definitionSearch';
-import { DefinitionResults, type ResultRow } from './DefinitionResults';
+import { buildTermSet } from '../data/definitionSearch';
+import type { DefinitionMatch } from '../data/entry';
+import { DefinitionResults } from './DefinitionResults';
 import { NotFoundCard } from './NotFoundCard';
 import { detailAddress } from '../app/routes';
 import { useSearchListener } from '../app/searchBus';
@@ -12,12 +13,8 @@ import { useNewestRequest } from '../app/useNewestRequest';
 import { StandardField } from './StandardField';
 import { TopBar, type BarLink } from './TopBar';
 
-const EXPLANATION: ResultRow[] = [
-  {
-    character: '说明',
-    explain: '输入框中输入要查询的文本，用 | 隔开',
-    runs: [{ text: '输入框中输入要查询的文本，用 | 隔开', marked: false }],
-  },
+const EXPLANATION: DefinitionMatch[] = [
+  { character: '说明', explain: '输入框中输入要查询的文本，用 | 隔开' },
 ];
 
 const NAV_BUTTONS: ReadonlyArray<BarLink> = [
@@ -34,7 +31,10 @@ const NAV_BUTTONS: ReadonlyArray<BarLink> = [
 export function ReverseLookupPage() {
   const navigate = useNavigate();
   const input = useRef('');
-  const [datas, setDatas] = useState<ResultRow[]>(EXPLANATION);
+  const [result, setResult] = useState<{
+    matches: readonly DefinitionMatch[];
+    terms: readonly string[];
+  }>({ matches: EXPLANATION, terms: [] });
   const newest = useNewestRequest();
 
   // Nothing on this view looks words up: a chip clicked in the drawer opens its detail view.
@@ -45,8 +45,7 @@ export function ReverseLookupPage() {
     const terms = buildTermSet(input.current);
     newest.start(
       () => searchDefinitions(terms),
-      (matches) =>
-        setDatas(matches.map((match) => ({ ...match, runs: highlightRuns(match.explain, terms) }))),
+      (matches) => setResult({ matches, terms }),
     );
   };
 
@@ -67,7 +66,11 @@ export function ReverseLookupPage() {
         disableGutters
         sx={{ maxWidth: 650, m: 'auto', py: '30px', px: '5px' }}
       >
-        {datas.length > 0 ? <DefinitionResults datas={datas} /> : <NotFoundCard />}
+        {result.matches.length > 0 ? (
+          <DefinitionResults datas={result.matches} terms={result.terms} />
+        ) : (
+          <NotFoundCard />
+        )}
       </Container>
     </Box>
   );
