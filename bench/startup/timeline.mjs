@@ -14,20 +14,28 @@ const READ = `
   const steps = { 'document served': nav.responseEnd, 'document parsed': nav.domInteractive };
   for (const p of performance.getEntriesByType('paint')) steps[p.name] = p.startTime;
   for (const m of marks) steps[m.name.slice('yanhai:'.length)] = m.startTime;
-  return { origin: performance.timeOrigin, steps };
+  const faces = [...document.fonts].filter((f) => f.status !== 'unloaded');
+  return { origin: performance.timeOrigin, steps, faces: faces.map((f) => f.family + ' ' + f.weight) };
 `;
 
+// Per step: ms from the launch, and ms from the load start (the page's own part, without the
+// process and WebDriver start before it).
 const samples = new Map();
+const fromLoad = new Map();
+let faces = [];
 for (let i = 0; i < runs; i++) {
   const session = await Session.start(driverUrl, { binary: process.env.YANHAI_LAUNCHER });
   const found = await waitFor('the start-up marks', () => session.executeAsync(READ), 30000, 50);
   const launched = Number(readFileSync(process.env.YANHAI_LAUNCHED, 'utf8'));
   const add = (name, ms) => {
     if (!samples.has(name)) samples.set(name, []);
-    samples.get(name).push(ms);
+    if (!fromLoad.has(name)) fromLoad.set(name, []);
+    samples.get(name).push(found.origin - launched + ms);
+    fromLoad.get(name).push(ms);
   };
-  add('load started', found.origin - launched);
-  for (const [name, ms] of Object.entries(found.steps)) add(name, found.origin - launched + ms);
+  add('load started', 0);
+  for (const [name, ms] of Object.entries(found.steps)) add(name, ms);
+  faces = found.faces;
   await session.delete();
 }
 
@@ -37,13 +45,20 @@ const median = (v) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 const rows = [...samples].sort((a, b) => median(a[1]) - median(b[1]));
+const f = (x) => x.toFixed(0).padStart(8);
 console.log(
-  `${'step (ms from launch)'.padEnd(44)} ${'median'.padStart(8)} ${'min'.padStart(8)} ${'max'.padStart(8)}`,
+  `${'step'.padEnd(28)} ${'from launch: median'.padStart(20)} ${'min'.padStart(8)} ${'max'.padStart(8)}` +
+    `  ${'from load start: median'.padStart(24)} ${'min'.padStart(8)} ${'max'.padStart(8)}`,
 );
 for (const [name, values] of rows) {
-  const f = (x) => x.toFixed(0).padStart(8);
+  const page = fromLoad.get(name);
   console.log(
-    `${name.padEnd(44)} ${f(median(values))} ${f(Math.min(...values))} ${f(Math.max(...values))}`,
+    `${name.padEnd(28)} ${f(median(values)).padStart(20)} ${f(Math.min(...values))} ${f(Math.max(...values))}` +
+      `  ${f(median(page)).padStart(24)} ${f(Math.min(...page))} ${f(Math.max(...page))}`,
   );
 }
-console.log(`${runs} runs; first-paint / first-contentful-paint are WebKit's own paint entries.`);
+console.log(`web fonts loaded at start: ${faces.join(', ')}`);
+console.log(
+  `${runs} runs; load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}. ` +
+    "first-paint / first-contentful-paint are WebKit's own paint entries.",
+);
