@@ -3,14 +3,18 @@
 # under Xvfb: time from launch to the page's first rendered frame, and the resident memory of
 # the whole process tree (UI, web and network processes) after the page has loaded.
 # Median of RUNS runs each (default 5). Prints figures and ratios; never fails on speed.
-#   bench/startup/run.sh [APP_BINARY]     (default build/bin/yanhai)
+# A second binary (an earlier build, say) is measured in the same runs, interleaved, so that a
+# busy machine weighs on both alike.
+#   bench/startup/run.sh [APP_BINARY [OTHER_APP_BINARY]]     (default build/bin/yanhai)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 app=$(realpath "${1:-$root/build/bin/yanhai}")
 runs=${RUNS:-5}
 settle_ms=${SETTLE_MS:-3000}
 minibrowser=/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser
+other=${2:+$(realpath "$2")}
 [ -x "$app" ] || { echo "startup bench: $app is not built" >&2; exit 1; }
+[ -z "$other" ] || [ -x "$other" ] || { echo "startup bench: $other is not a program" >&2; exit 1; }
 [ -x "$minibrowser" ] || { echo "startup bench: $minibrowser is missing (package libwebkit2gtk-4.1-0)" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/yanhai-startup.XXXXXX)
@@ -55,7 +59,12 @@ declare -A patch=(
   [MiniBrowser]="24 -80"
 )
 series=(yanhai yanhai-content MiniBrowser)
-declare -A reference startup rss pss window
+if [ -n "$other" ]; then
+  command[other]=$other command[other-content]=$other
+  patch[other]=${patch[yanhai]} patch[other-content]=${patch[yanhai-content]}
+  series+=(other other-content)
+fi
+declare -A reference startup rss pss window late round
 for name in "${series[@]}"; do
   # shellcheck disable=SC2086
   reference[$name]=$("$work/frame_probe" reference ${patch[$name]} 4000 -- ${command[$name]})
@@ -64,10 +73,16 @@ for ((i = 0; i < runs; i++)); do
   for name in "${series[@]}"; do
     # shellcheck disable=SC2086
     line=$("$work/frame_probe" measure ${patch[$name]} ${reference[$name]} "$settle_ms" -- ${command[$name]})
-    startup[$name]+="$(sed -E 's/.*startup_ms=([0-9.]+).*/\1/' <<<"$line") "
+    round[$name]=$(sed -E 's/.*startup_ms=([0-9.]+).*/\1/' <<<"$line")
+    startup[$name]+="${round[$name]} "
     rss[$name]+="$(sed -E 's/.*rss_kib=([0-9]+).*/\1/' <<<"$line") "
     pss[$name]+="$(sed -E 's/.*pss_kib=([0-9]+).*/\1/' <<<"$line") "
     window[$name]+="$(sed -E 's/.*window_ms=([0-9.]+).*/\1/' <<<"$line") "
+  done
+  # Each run's content against MiniBrowser's frame of the same round: the load of the moment
+  # weighs on both.
+  for name in yanhai-content ${other:+other-content}; do
+    late[$name]+="$(awk -v a="${round[$name]}" -v b="${round[MiniBrowser]}" 'BEGIN { print a - b }') "
   done
 done
 
@@ -85,7 +100,14 @@ done
 printf '%-16s %14.2f %14.2f %14.2f\n' "ratio (frame)" "$(div "${m_s[yanhai]}" "${m_s[MiniBrowser]}")" \
   "$(div "${m_r[yanhai]}" "${m_r[MiniBrowser]}")" "$(div "${m_p[yanhai]}" "${m_p[MiniBrowser]}")"
 printf '%-16s %14.2f\n' "ratio (content)" "$(div "${m_s[yanhai-content]}" "${m_s[MiniBrowser]}")"
+spread() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{v[NR]=$1} END {printf "%.0f .. %.0f", v[1], v[NR]}'; }
+for name in yanhai-content ${other:+other-content}; do
+  printf '%-16s %+14.1f ms (each run against MiniBrowser in the same round; range %s)\n' \
+    "$name late" "$(median "${late[$name]}")" "$(spread "${late[$name]}")"
+done
 echo "median of $runs runs. startup: launch to the first rendered frame of the page (content: to the"
 echo "drawn title); window: launch to the window being mapped; RSS/PSS: the whole process tree"
 echo "(UI, web and network processes) ${settle_ms} ms after that frame."
+[ -z "$other" ] || echo "other: $other"
 for name in "${series[@]}"; do echo "  $name startup runs (ms): ${startup[$name]}"; done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -4,8 +4,8 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { BrowserRouter, MemoryRouter, useLocation, useNavigate } from '../app/router';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { App } from '../views/App';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { App, loadAllViews } from '../views/App';
 import { detailAddress } from '../app/routes';
 
 vi.mock('../views/DetailPage', () => ({
@@ -39,7 +39,20 @@ function shownView(): string {
   return screen.queryByRole('heading', { name: '404' }) ? 'notfound' : 'nothing';
 }
 
+// Runs first: the detail and reverse-lookup views' code is fetched on their first visit.
+describe('views loaded after the first', () => {
+  it.each([
+    ['/reverselookup', 'reverselookup'],
+    [detailAddress('一'), 'detail "一"'],
+  ])('%s shows %s once its code has arrived', async (address, view) => {
+    renderAt(address);
+    expect(await screen.findByTestId('view')).toHaveTextContent(view);
+  });
+});
+
 describe('route table', () => {
+  // As the page does once its first view is drawn: from then on every view renders at once.
+  beforeAll(() => loadAllViews());
   const special = '/?#%';
   it.each([
     ['/home', 'home'],

@@ -225,7 +225,8 @@ def draw_background(path: Path) -> None:
         draw.line([(bx - size, by - size // 2), (bx, by), (bx + size, by - size // 2)],
                   fill=(52, 60, 58), width=2)
     picture = picture.filter(ImageFilter.GaussianBlur(0.6))
-    picture.save(path, 'JPEG', quality=82, optimize=True, progressive=True)
+    # Baseline, not progressive: the same pixels, decoded in one pass in about half the time.
+    picture.save(path, 'JPEG', quality=82, optimize=True, progressive=False)
 
 
 def dead_tree(draw, rng, x, y, length, angle, width, depth):
