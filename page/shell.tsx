@@ -14,8 +14,14 @@ function StartupMarks() {
   useLayoutEffect(() => {
     markStartup('rendered');
     requestAnimationFrame(() => setTimeout(() => markStartup('painted')));
-    const pictures = [...document.images].map((image) => image.decode().catch(() => {}));
-    void Promise.all([document.fonts.ready, ...pictures]).then(() =>
+    // Marks are only measurements: an engine without font or picture decoding promises (a test's
+    // DOM) must still get its view, so each wait is taken inside a promise that cannot fail.
+    const settled = (wait: () => unknown) =>
+      Promise.resolve()
+        .then(wait)
+        .catch(() => {});
+    const pictures = [...document.images].map((image) => settled(() => image.decode()));
+    void Promise.all([settled(() => document.fonts.ready), ...pictures]).then(() =>
       requestAnimationFrame(() =>
         setTimeout(() => {
           markStartup('content');

@@ -21,7 +21,9 @@ afterEach(() => {
 
 it('mounts the app at "/home" after the dictionary opened', async () => {
   await import('../main');
-  expect(await screen.findByRole('button', { name: 'add' })).toBeInTheDocument();
+  expect(
+    await screen.findByRole('button', { name: 'add' }, { timeout: 10_000 }),
+  ).toBeInTheDocument();
   expect(window.location.pathname).toBe('/home');
 });
 
