@@ -1,4 +1,12 @@
-import { useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from 'react';
+import {
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type Ref,
+} from 'react';
+import type { ProposalStore } from './proposalStore';
 
 export const ROW_HEIGHT = 24;
 const MAX_HEIGHT = 256;
@@ -14,9 +22,8 @@ interface ProposalListProps {
   id: string;
   /** Id of the element that names the list: the field's label. */
   labelledBy: string;
-  options: readonly string[];
-  highlighted: number;
-  onHover: (index: number) => void;
+  /** The proposals and the highlight; the list redraws itself when they change. */
+  store: ProposalStore;
   onPick: (word: string) => void;
   ref?: Ref<ProposalListHandle>;
 }
@@ -28,12 +35,11 @@ interface ProposalListProps {
 export function ProposalList({
   id,
   labelledBy,
-  options,
-  highlighted,
-  onHover,
+  store,
   onPick,
   ref,
 }: ProposalListProps) {
+  const { options, highlighted } = useSyncExternalStore(store.subscribe, store.get);
   const box = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const height = Math.min(options.length * ROW_HEIGHT, MAX_HEIGHT);
@@ -78,7 +84,7 @@ export function ProposalList({
         aria-selected={active}
         aria-posinset={index + 1}
         aria-setsize={options.length}
-        onMouseMove={() => active || onHover(index)}
+        onMouseMove={() => active || store.set({ highlighted: index })}
         onClick={() => onPick(options[index])}
         style={{ top: index * ROW_HEIGHT }}
       >
