@@ -192,6 +192,23 @@ describe('SearchBox keys and picking', () => {
     expect(proposals()).toEqual([]);
   });
 
+  it('keeps a closed list out of reach of the keyboard and of screen readers', async () => {
+    const { user, field } = await typed('行');
+    await user.keyboard('{ArrowDown}');
+    expect(field).toHaveAttribute('aria-expanded', 'true');
+    expect(field).toHaveAttribute('aria-controls', screen.getByRole('listbox').id);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(field).toHaveAttribute('aria-expanded', 'false');
+    expect(field).not.toHaveAttribute('aria-controls');
+    expect(field).not.toHaveAttribute('aria-activedescendant');
+    await user.tab();
+    expect(screen.getByRole('button', { name: 'search' })).toHaveFocus();
+    await user.click(field);
+    expect(field).toHaveAttribute('aria-expanded', 'true');
+    expect(highlighted()).toBe(-1);
+  });
+
   it('hands the untrimmed text to onSearch from the search button', async () => {
     const { user, field, onSearch } = renderBox();
     await user.click(screen.getByRole('button', { name: 'search' }));
