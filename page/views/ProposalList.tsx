@@ -6,7 +6,7 @@ import {
   useSyncExternalStore,
   type Ref,
 } from 'react';
-import type { ProposalStore } from './proposalStore';
+import { isShown, type ProposalStore } from './proposalStore';
 
 export const ROW_HEIGHT = 24;
 const MAX_HEIGHT = 256;
@@ -39,7 +39,9 @@ export function ProposalList({
   onPick,
   ref,
 }: ProposalListProps) {
-  const { options, highlighted } = useSyncExternalStore(store.subscribe, store.get);
+  const state = useSyncExternalStore(store.subscribe, store.get);
+  const { options, highlighted } = state;
+  const shown = isShown(state);
   const box = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const height = Math.min(options.length * ROW_HEIGHT, MAX_HEIGHT);
@@ -49,16 +51,16 @@ export function ProposalList({
     setScrollTop(top);
   };
 
-  // A new list starts at its top: the row window is reset while rendering, the box's own
-  // scroll position once it is in the document.
-  const [listed, setListed] = useState(options);
-  if (listed !== options) {
-    setListed(options);
-    setScrollTop(0);
+  // A new list, and a list opened again (it stays in the document while hidden), starts at its
+  // top: the row window is reset while rendering, the box's own scroll position once shown.
+  const [listed, setListed] = useState({ options, shown });
+  if (listed.options !== options || listed.shown !== shown) {
+    setListed({ options, shown });
+    if (listed.options !== options || shown) setScrollTop(0);
   }
   useLayoutEffect(() => {
-    if (box.current) box.current.scrollTop = 0;
-  }, [options]);
+    if (box.current && shown) box.current.scrollTop = 0;
+  }, [options, shown]);
 
   useImperativeHandle(ref, () => ({
     scrollToRow(index) {

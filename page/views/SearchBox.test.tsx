@@ -131,6 +131,15 @@ describe('SearchBox keys and picking', () => {
     expect(screen.queryByRole('option', { name: '一' })).toBeNull(); // scrolled out of view
   });
 
+  it('opens a long list again at its top', async () => {
+    const { user, field } = await typed('%');
+    await user.keyboard('{End}{Escape}');
+    await user.click(field);
+    expect(screen.getAllByRole('option')[0]).toHaveAttribute('aria-posinset', '1');
+    expect(screen.getByRole('listbox').scrollTop).toBe(0);
+    expect(highlighted()).toBe(-1);
+  });
+
   it('moves five rows with the page keys and to the ends with Home and End', async () => {
     const { user, field } = await typed('%');
     const position = () =>
