@@ -96,6 +96,9 @@ const PROBES = `
     field.dispatchEvent(new Event('input', { bubbles: true }));
   };
   const combobox = () => document.querySelector('[role=combobox]');
+  // The drop-down stays in the document while closed: it counts once the field says it is open.
+  const shown = () =>
+    combobox().getAttribute('aria-expanded') === 'true' && document.querySelector('[role=option]') !== null;
   // When the page had read its answer (the data layer marks it), and how much it showed.
   const split = (start, dom, mark, rows) => {
     const read = performance.getEntriesByName(mark).filter((m) => m.startTime >= start);
@@ -119,7 +122,7 @@ const PROBES = `
       await painted();
       const start = performance.now();
       setValue(combobox(), text);
-      await changed(document.body, () => document.querySelector('[role=option]') !== null);
+      await changed(document.body, shown);
       const dom = performance.now() - start;
       const rows = Number(document.querySelector('[role=option]').getAttribute('aria-setsize'));
       const result = split(start, dom, 'yanhai:proposals-read', rows);
@@ -128,7 +131,7 @@ const PROBES = `
     },
     async lookUp(word) {
       setValue(combobox(), word);
-      await changed(document.body, () => document.querySelector('[role=option]') !== null);
+      await changed(document.body, shown);
       combobox().dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
       await painted();
       const column = document.querySelector('.MuiContainer-disableGutters');

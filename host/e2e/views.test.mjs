@@ -229,7 +229,7 @@ export function registerViewTests(
       );
       await type(app, 'input[role=combobox]', word);
       await waitFor('the proposals', () =>
-        app.execute(`return !!document.querySelector('[role=listbox]');`),
+        app.execute(`return !!document.querySelector('[role=combobox][aria-expanded=true]');`),
       );
       await sleep(200);
       const placed = await app.execute(`

@@ -1,4 +1,12 @@
-import { useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from 'react';
+import {
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type Ref,
+} from 'react';
+import { isShown, type ProposalStore } from './proposalStore';
 
 export const ROW_HEIGHT = 24;
 const MAX_HEIGHT = 256;
@@ -14,9 +22,8 @@ interface ProposalListProps {
   id: string;
   /** Id of the element that names the list: the field's label. */
   labelledBy: string;
-  options: readonly string[];
-  highlighted: number;
-  onHover: (index: number) => void;
+  /** The proposals and the highlight; the list redraws itself when they change. */
+  store: ProposalStore;
   onPick: (word: string) => void;
   ref?: Ref<ProposalListHandle>;
 }
@@ -28,12 +35,13 @@ interface ProposalListProps {
 export function ProposalList({
   id,
   labelledBy,
-  options,
-  highlighted,
-  onHover,
+  store,
   onPick,
   ref,
 }: ProposalListProps) {
+  const state = useSyncExternalStore(store.subscribe, store.get);
+  const { options, highlighted } = state;
+  const shown = isShown(state);
   const box = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const height = Math.min(options.length * ROW_HEIGHT, MAX_HEIGHT);
@@ -43,16 +51,16 @@ export function ProposalList({
     setScrollTop(top);
   };
 
-  // A new list starts at its top: the row window is reset while rendering, the box's own
-  // scroll position once it is in the document.
-  const [listed, setListed] = useState(options);
-  if (listed !== options) {
-    setListed(options);
-    setScrollTop(0);
+  // A new list, and a list opened again (it stays in the document while hidden), starts at its
+  // top: the row window is reset while rendering, the box's own scroll position once shown.
+  const [listed, setListed] = useState({ options, shown });
+  if (listed.options !== options || listed.shown !== shown) {
+    setListed({ options, shown });
+    if (listed.options !== options || shown) setScrollTop(0);
   }
   useLayoutEffect(() => {
-    if (box.current) box.current.scrollTop = 0;
-  }, [options]);
+    if (box.current && shown) box.current.scrollTop = 0;
+  }, [options, shown]);
 
   useImperativeHandle(ref, () => ({
     scrollToRow(index) {
@@ -78,7 +86,7 @@ export function ProposalList({
         aria-selected={active}
         aria-posinset={index + 1}
         aria-setsize={options.length}
-        onMouseMove={() => active || onHover(index)}
+        onMouseMove={() => active || store.set({ highlighted: index })}
         onClick={() => onPick(options[index])}
         style={{ top: index * ROW_HEIGHT }}
       >

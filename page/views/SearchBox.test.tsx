@@ -131,6 +131,15 @@ describe('SearchBox keys and picking', () => {
     expect(screen.queryByRole('option', { name: '一' })).toBeNull(); // scrolled out of view
   });
 
+  it('opens a long list again at its top', async () => {
+    const { user, field } = await typed('%');
+    await user.keyboard('{End}{Escape}');
+    await user.click(field);
+    expect(screen.getAllByRole('option')[0]).toHaveAttribute('aria-posinset', '1');
+    expect(screen.getByRole('listbox').scrollTop).toBe(0);
+    expect(highlighted()).toBe(-1);
+  });
+
   it('moves five rows with the page keys and to the ends with Home and End', async () => {
     const { user, field } = await typed('%');
     const position = () =>
@@ -190,6 +199,23 @@ describe('SearchBox keys and picking', () => {
     expect(proposals()).toHaveLength(3);
     await user.tab();
     expect(proposals()).toEqual([]);
+  });
+
+  it('keeps a closed list out of reach of the keyboard and of screen readers', async () => {
+    const { user, field } = await typed('行');
+    await user.keyboard('{ArrowDown}');
+    expect(field).toHaveAttribute('aria-expanded', 'true');
+    expect(field).toHaveAttribute('aria-controls', screen.getByRole('listbox').id);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(field).toHaveAttribute('aria-expanded', 'false');
+    expect(field).not.toHaveAttribute('aria-controls');
+    expect(field).not.toHaveAttribute('aria-activedescendant');
+    await user.tab();
+    expect(screen.getByRole('button', { name: 'search' })).toHaveFocus();
+    await user.click(field);
+    expect(field).toHaveAttribute('aria-expanded', 'true');
+    expect(highlighted()).toBe(-1);
   });
 
   it('hands the untrimmed text to onSearch from the search button', async () => {

@@ -2,15 +2,21 @@ import Box from '@mui/material/Box';
 import Paper from '@mui/material/Paper';
 import Popper from '@mui/material/Popper';
 import {
+  memo,
   useId,
+  useLayoutEffect,
+  useMemo,
   useRef,
   useState,
+  useSyncExternalStore,
   type ChangeEvent,
   type CompositionEvent,
   type KeyboardEvent,
+  type ReactNode,
 } from 'react';
 import { suggestHeadwords } from '../data/dictionary';
 import { ProposalList, type ProposalListHandle } from './ProposalList';
+import { createProposalStore, isShown, type ProposalStore } from './proposalStore';
 import { useSearchListener } from '../app/searchBus';
 import { useNewestRequest } from '../app/useNewestRequest';
 import { StandardField } from './StandardField';
@@ -18,173 +24,262 @@ import { StandardField } from './StandardField';
 /**
  * The search field with headword proposals. It never looks anything up itself: the button and a
  * picked proposal hand the text to `onSearch`; "search" events on the bus only show a text.
+ *
+ * The proposals live in a store of their own: an answer redraws the list (and the combobox's
+ * attributes), while the field, a stack of the kit's components, redraws only when its text
+ * changes.
  */
 const PAGE_ROWS = 5;
+const FIELD_WIDTH = 300;
 
 export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
   const listId = useId();
   const labelId = useId();
   const [field, setField] = useState<HTMLDivElement | null>(null);
   const [value, setValue] = useState('');
-  const [options, setOptions] = useState<readonly string[]>([]);
-  const [open, setOpen] = useState(false);
-  const [highlighted, setHighlighted] = useState(-1);
+  const [store] = useState(createProposalStore);
   // While an input method composes, the text is not what the user means yet.
   const lock = useRef(false);
   const completion = useNewestRequest();
   const listRef = useRef<ProposalListHandle>(null);
-
-  const shown = open && options.length > 0;
+  // The newest text and host callback, for handlers made once.
+  const latest = useRef({ value, onSearch });
+  useLayoutEffect(() => {
+    latest.current = { value, onSearch };
+  });
 
   useSearchListener((text) => {
     const trimmed = text.trim();
     setValue((current) => (current === trimmed ? current : trimmed));
   });
 
-  const complete = (text: string) => {
-    const trimmed = text.trim();
-    if (!trimmed) {
+  const handlers = useMemo(() => {
+    const complete = (text: string) => {
+      const trimmed = text.trim();
+      if (!trimmed) {
+        completion.drop();
+        store.set({ options: [], highlighted: -1 });
+        return;
+      }
+      completion.start(
+        () => suggestHeadwords(trimmed),
+        (words) => store.set({ options: words, highlighted: -1 }),
+      );
+    };
+
+    const openList = () => {
+      if (!store.get().open) store.set({ open: true, highlighted: -1 });
+    };
+
+    const pick = (word: string) => {
       completion.drop();
-      setOptions([]);
-      setHighlighted(-1);
-      return;
-    }
-    completion.start(
-      () => suggestHeadwords(trimmed),
-      (words) => {
-        setOptions(words);
-        setHighlighted(-1);
-      },
-    );
-  };
+      setValue(word);
+      store.set({ options: [], open: false, highlighted: -1 });
+      latest.current.onSearch(word);
+    };
 
-  const openList = () => {
-    if (open) return;
-    setOpen(true);
-    setHighlighted(-1);
-  };
+    const highlight = (index: number) => {
+      store.set({ highlighted: index });
+      listRef.current?.scrollToRow(index);
+    };
 
-  const pick = (word: string) => {
-    completion.drop();
-    setValue(word);
-    setOptions([]);
-    setOpen(false);
-    setHighlighted(-1);
-    onSearch(word);
-  };
+    const onChange = (event: ChangeEvent<HTMLInputElement>) => {
+      const text = event.target.value;
+      // The statement leaves before the keystroke is redrawn.
+      if (!lock.current) complete(text);
+      setValue(text);
+      openList();
+    };
 
-  const highlight = (index: number) => {
-    setHighlighted(index);
-    listRef.current?.scrollToRow(index);
-  };
+    const onCompositionEnd = (event: CompositionEvent<HTMLInputElement>) => {
+      lock.current = false;
+      const text = event.currentTarget.value;
+      setValue(text);
+      complete(text);
+    };
 
-  const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
-    const text = event.target.value;
-    setValue(text);
-    openList();
-    if (!lock.current) complete(text);
-  };
-
-  const handleCompositionEnd = (event: CompositionEvent<HTMLInputElement>) => {
-    lock.current = false;
-    const text = event.currentTarget.value;
-    setValue(text);
-    complete(text);
-  };
-
-  const handleKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    // Keys that confirm or move inside a composition belong to the input method.
-    if (event.nativeEvent.isComposing) return;
-    const count = options.length;
-    // Page keys move by a page of five and stop at the ends; Home and End go to the ends. While
-    // the list is closed they keep their meaning in the text.
-    const target = {
-      PageUp: highlighted - PAGE_ROWS,
-      PageDown: highlighted + PAGE_ROWS,
-      Home: 0,
-      End: count - 1,
-    }[event.key];
-    if (target !== undefined) {
-      if (!shown) return;
-      event.preventDefault();
-      highlight(Math.min(count - 1, Math.max(0, target)));
-      return;
-    }
-    switch (event.key) {
-      case 'ArrowDown':
-      case 'ArrowUp':
+    const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+      // Keys that confirm or move inside a composition belong to the input method.
+      if (event.nativeEvent.isComposing) return;
+      const state = store.get();
+      const { options, open, highlighted } = state;
+      const shown = isShown(state);
+      const count = options.length;
+      // Page keys move by a page of five and stop at the ends; Home and End go to the ends.
+      // While the list is closed they keep their meaning in the text.
+      const target = {
+        PageUp: highlighted - PAGE_ROWS,
+        PageDown: highlighted + PAGE_ROWS,
+        Home: 0,
+        End: count - 1,
+      }[event.key];
+      if (target !== undefined) {
+        if (!shown) return;
         event.preventDefault();
-        if (!shown) {
-          if (count > 0) openList();
-        } else if (event.key === 'ArrowDown') {
-          highlight((highlighted + 1) % count);
-        } else {
-          highlight(highlighted <= 0 ? count - 1 : highlighted - 1);
-        }
-        break;
-      case 'Enter':
-        event.preventDefault();
-        if (shown && highlighted >= 0 && highlighted < count) pick(options[highlighted]);
-        else if (open) setOpen(false);
-        else if (count > 0) openList();
-        break;
-      case 'Escape':
-        if (open) {
+        highlight(Math.min(count - 1, Math.max(0, target)));
+        return;
+      }
+      switch (event.key) {
+        case 'ArrowDown':
+        case 'ArrowUp':
           event.preventDefault();
-          setOpen(false);
-        }
-        break;
-    }
-  };
+          if (!shown) {
+            if (count > 0) openList();
+          } else if (event.key === 'ArrowDown') {
+            highlight((highlighted + 1) % count);
+          } else {
+            highlight(highlighted <= 0 ? count - 1 : highlighted - 1);
+          }
+          break;
+        case 'Enter':
+          event.preventDefault();
+          if (shown && highlighted >= 0 && highlighted < count) pick(options[highlighted]);
+          else if (open) store.set({ open: false });
+          else if (count > 0) openList();
+          break;
+        case 'Escape':
+          if (open) {
+            event.preventDefault();
+            store.set({ open: false });
+          }
+          break;
+      }
+    };
+
+    const fieldHandlers = {
+      onChange,
+      onCompositionEnd,
+      onKeyDown,
+      onClick: openList,
+      onBlur: () => store.set({ open: false }),
+      onSearchClick: () => latest.current.onSearch(latest.current.value),
+      onCompositionStart: () => {
+        lock.current = true;
+      },
+    };
+    return { pick, field: fieldHandlers };
+  }, [completion, store]);
+
+  const list = useMemo(
+    () => (
+      <ProposalList
+        ref={listRef}
+        id={listId}
+        labelledBy={labelId}
+        store={store}
+        onPick={handlers.pick}
+      />
+    ),
+    [listId, labelId, store, handlers],
+  );
 
   return (
-    <Box ref={setField} sx={{ position: 'relative', width: 300, flexShrink: 0 }}>
-      <StandardField
-        label="請輸入要查詢的漢字"
-        labelId={labelId}
-        fullWidth
-        value={value}
-        onChange={handleChange}
-        onBlur={() => setOpen(false)}
-        onSearchClick={() => onSearch(value)}
-        role="combobox"
-        autoComplete="off"
-        aria-autocomplete="list"
-        aria-expanded={shown}
-        aria-controls={shown ? listId : undefined}
-        aria-activedescendant={shown && highlighted >= 0 ? `${listId}-${highlighted}` : undefined}
-        onKeyDown={handleKeyDown}
-        onClick={openList}
-        onCompositionStart={() => {
-          lock.current = true;
-        }}
-        onCompositionEnd={handleCompositionEnd}
-      />
-      {/* Above the page rather than inside the view, whose overflow is cut off; it opens
-          upwards when there is no room below, as the kit's autocomplete does. */}
+    <Box ref={setField} sx={{ position: 'relative', width: FIELD_WIDTH, flexShrink: 0 }}>
+      <SearchField labelId={labelId} value={value} handlers={handlers.field} />
+      <ComboboxState field={field} store={store} listId={listId} />
+      <ProposalPopup field={field} store={store}>
+        {list}
+      </ProposalPopup>
+    </Box>
+  );
+}
+
+type Handlers = Omit<
+  Parameters<typeof StandardField>[0],
+  'label' | 'labelId' | 'value' | 'onSearchClick'
+> & { onSearchClick: () => void };
+
+/** The field redraws only when its text changes; its handlers are made once. */
+const SearchField = memo(function SearchField({
+  labelId,
+  value,
+  handlers,
+}: {
+  labelId: string;
+  value: string;
+  handlers: Handlers;
+}) {
+  return (
+    <StandardField
+      label="請輸入要查詢的漢字"
+      labelId={labelId}
+      fullWidth
+      value={value}
+      role="combobox"
+      autoComplete="off"
+      aria-autocomplete="list"
+      {...handlers}
+    />
+  );
+});
+
+/**
+ * The combobox's attributes that follow the list (open, which list, which row is highlighted),
+ * set on the field's input directly, so that an answer or a highlight does not redraw the field.
+ */
+function ComboboxState({
+  field,
+  store,
+  listId,
+}: {
+  field: HTMLElement | null;
+  store: ProposalStore;
+  listId: string;
+}) {
+  const state = useSyncExternalStore(store.subscribe, store.get);
+  const shown = isShown(state);
+  const active = shown && state.highlighted >= 0 ? `${listId}-${state.highlighted}` : undefined;
+  useLayoutEffect(() => {
+    const input = field?.querySelector('input');
+    if (!input) return;
+    input.setAttribute('aria-expanded', String(shown));
+    for (const [name, text] of [
+      ['aria-controls', shown ? listId : undefined],
+      ['aria-activedescendant', active],
+    ] as const) {
+      if (text === undefined) input.removeAttribute(name);
+      else input.setAttribute(name, text);
+    }
+  }, [field, shown, active, listId]);
+  return null;
+}
+
+/**
+ * The drop-down stays mounted and is only hidden (display: none, so neither the keyboard nor a
+ * screen reader reaches it) while closed: opening it costs no mount of the kit's popper and
+ * paper, and the popper measures only when the list opens, not on every keystroke.
+ */
+function ProposalPopup({
+  field,
+  store,
+  children,
+}: {
+  field: HTMLElement | null;
+  store: ProposalStore;
+  children: ReactNode;
+}) {
+  const shown = useSyncExternalStore(store.subscribe, () => isShown(store.get()));
+  // Above the page rather than inside the view, whose overflow is cut off; it opens upwards when
+  // there is no room below, as the kit's autocomplete does.
+  return useMemo(
+    () => (
       <Popper
         open={shown}
+        keepMounted
         anchorEl={field}
         placement="bottom-start"
         sx={{ zIndex: 'modal' }}
-        style={{ minWidth: field?.clientWidth }}
+        style={{ minWidth: FIELD_WIDTH }}
       >
         <Paper
           // Keeps the focus in the field, so a click on a proposal is not lost to its blur.
           onMouseDown={(event) => event.preventDefault()}
           className="shadow-after-content"
         >
-          <ProposalList
-            ref={listRef}
-            id={listId}
-            labelledBy={labelId}
-            options={options}
-            highlighted={highlighted}
-            onHover={setHighlighted}
-            onPick={pick}
-          />
+          {children}
         </Paper>
       </Popper>
-    </Box>
+    ),
+    [shown, field, children],
   );
 }
