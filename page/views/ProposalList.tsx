@@ -32,13 +32,7 @@ interface ProposalListProps {
  * The proposals as a listbox of 24 px rows, at most 256 px high. Only the rows in view are in
  * the document, so a one-character text that matches thousands of headwords opens at once.
  */
-export function ProposalList({
-  id,
-  labelledBy,
-  store,
-  onPick,
-  ref,
-}: ProposalListProps) {
+export function ProposalList({ id, labelledBy, store, onPick, ref }: ProposalListProps) {
   const state = useSyncExternalStore(store.subscribe, store.get);
   const { options, highlighted } = state;
   const shown = isShown(state);
