@@ -61,7 +61,10 @@ export function loadSources(
   const xuesheng = xueshengPath
     ? readXuesheng(xueshengPath, readingsOf)
     : { senses: new Map(), links: new Map<string, string>() };
-  const kangxi: MaterialIndex = kangxiDir ? readKangxi(kangxiDir, readingsOf) : new Map();
+  const variantsOf = (c: string) => unihan.get(c)?.equivalents ?? [];
+  const kangxi: MaterialIndex = kangxiDir
+    ? readKangxi(kangxiDir, readingsOf, variantsOf)
+    : new Map();
   const ids = idsPath ? readIds(idsPath) : new Map<string, string>();
   const moe: MoeData = moePath ? readMoe(moePath, keep) : { entries: new Map(), placeholders: 0 };
   if (shuowenPath) used.add('說文解字 (段注)');

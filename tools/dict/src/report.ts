@@ -4,6 +4,7 @@ import Database from 'better-sqlite3';
 import { existsSync, readFileSync } from 'node:fs';
 import type { Context } from './context.js';
 import { type Entry, type Sense, SenseType } from './entry.js';
+import { allows, fanqieMandarin } from './fanqie.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
 import type { Row } from './writer.js';
 
@@ -72,6 +73,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
   let totalSenses = 0;
   let examples = 0;
   const marks = { geta: 0, question: 0, ids: 0 };
+  const notCounted = { homophone: 0, fanqie: 0 };
   const count = (text: string) => {
     marks.geta += text.split('〓').length - 1;
     marks.question += text.split('？').length - 1;
@@ -99,14 +101,12 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
           if (isReadingOnly(s.explain)) readingOnly++;
           if (isRhymeNote(s.explain)) rhyme++;
         }
-        // A 康熙 sense that names by 音X a reading which is another block of the entry.
         if (type === SenseType.kangxi) {
-          const like = /音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(s.explain)?.[1];
-          const r0 = like ? ctx.unihan.get(like)?.readings[0] : undefined;
-          if (r0 && r0 !== b.header.pronunciation && own.has(r0)) {
+          const verdict = misplacedKangxi(ctx, s.explain, b.header, own);
+          if (verdict === 'misplaced') {
             misplaced++;
             if (b === blocks[0]) misplacedFirst++;
-          }
+          } else if (verdict) notCounted[verdict]++;
         }
       }
     }
@@ -127,12 +127,38 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
     `  classical readings missing: ${missing.length} / ${classicalReadings.split(',').length}` +
       (missing.length ? ` (${missing.join(', ')})` : ''),
     `  康熙 senses whose 音X names another block: ${misplaced}, of which ${misplacedFirst} in the first block` +
-      ` (a main reading read otherwise today, as 剔 音惕 under tī), ${misplaced - misplacedFirst} elsewhere`,
+      ` (a main reading read otherwise today), ${misplaced - misplacedFirst} elsewhere;` +
+      ` not counted: ${notCounted.homophone} where the block's reading is also one of X's (增 音曾 under zēng),` +
+      ` ${notCounted.fanqie} where the sense's 反切 gives the block's reading (剔 他歷切 音惕 under tī)`,
     `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}`,
     `  senses that are only a 反切: ${readingOnly}; only a 叶韻 note: ${rhyme}`,
     `  〓 ${marks.geta}, 「？」 ${marks.question}, glyph descriptions {X+Y} ${marks.ids},` +
       ` 重編國語辭典 {[xxxx]} placeholders left as written ${ctx.moe.placeholders}`,
   ].join('\n');
+}
+
+/**
+ * Whether a 康熙 sense names by 音X a reading that is another block of the entry. A 叶音 only makes a
+ * line rhyme. Not counted: X read the block's way too (曾 céng and zēng), and a 反切 in the sense
+ * that gives the block's reading (他歷切, a voiceless 入, takes any tone: 剔 tī though 惕 is tì).
+ */
+function misplacedKangxi(
+  ctx: Context,
+  explain: string,
+  header: { character: string; pronunciation: string },
+  own: Set<string>,
+): 'misplaced' | 'homophone' | 'fanqie' | undefined {
+  const like = /(?<!叶)音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(explain)?.[1];
+  const readings = like ? (ctx.unihan.get(like)?.readings ?? []) : [];
+  const r0 = readings[0];
+  if (!r0 || r0 === header.pronunciation || !own.has(r0)) return undefined;
+  if (readings.includes(header.pronunciation)) return 'homophone';
+  const fq = /(\p{Script=Han})(\p{Script=Han})切/u.exec(explain);
+  const readingsOf = (c: string) => ctx.unihan.get(c)?.readings ?? [];
+  const variantsOf = (c: string) => ctx.unihan.get(c)?.equivalents ?? [];
+  const spelt = fq && fanqieMandarin(header.character, fq[1], fq[2], readingsOf, variantsOf);
+  if (spelt?.exact && allows(spelt, header.pronunciation)) return 'fanqie';
+  return 'misplaced';
 }
 
 /** The report the last build printed (kept beside the file), else the one inside the file. */

@@ -212,8 +212,9 @@ describe('classical texts', () => {
     const of = (c: string) => readings[c] ?? [];
     const cases: [string, string, number[]][] = [
       ['又，《廣韻》、《集韻》、《韻會》𡘋陟仲切，音妕──矢至的曰中。', 'zhong', [4]],
-      ['《唐韻》：陟弓切', 'zhong', [1, 2]],
-      ['《唐韻》：徒紅切', 'tong', [1, 2]],
+      // The tone follows the initial's voicing in 廣韻, not the lower character's tone today.
+      ['《唐韻》：陟弓切', 'zhong', [1]],
+      ['《唐韻》：徒紅切', 'tong', [2]],
     ];
     for (const [paragraph, bare, tones] of cases) {
       const r = homophoneReading(paragraph, of);
