@@ -17,6 +17,10 @@ export const SenseType = {
   xuesheng: '學生字典',
   kangxi: '康熙',
   quotations: '書證',
+  /** A source's reading note, shown only where a character has no sense otherwise. */
+  reading: '音',
+  /** What Unihan says of a character no source defines: its variants, where it is printed. */
+  unihan: 'Unihan',
 } as const;
 
 /** Definition texts of an entry for the Explain table: every sense and sub-sense, once each. */

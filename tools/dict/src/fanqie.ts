@@ -17,10 +17,17 @@ export interface FanqieReading {
 /** Other shapes of a character (戸 for 戶), to find one that 廣韻 data knows. */
 export type VariantsOf = (c: string) => string[];
 
-const entriesOf = (c: string, variantsOf: VariantsOf) => {
+type Found = ReturnType<typeof TshetUinh.資料.query字頭>;
+const found = new Map<string, Found>();
+const query = (c: string): Found => {
+  let r = found.get(c);
+  if (!r) found.set(c, (r = TshetUinh.資料.query字頭(c)));
+  return r;
+};
+const entriesOf = (c: string, variantsOf: VariantsOf): Found => {
   for (const f of [c, ...variantsOf(c)]) {
-    const found = TshetUinh.資料.query字頭(f);
-    if (found.length) return found;
+    const r = query(f);
+    if (r.length) return r;
   }
   return [];
 };

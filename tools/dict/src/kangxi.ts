@@ -153,7 +153,16 @@ export function readKangxi(
         }
         if (rhyme || (opener !== '<ph/>' && isRhymeNote(part))) continue;
         const sense = part.trim() ? kangxiSense(part) : undefined;
-        if (!sense) continue;
+        if (!sense) {
+          // Kept apart, for a character that has no other sense to show (《海篇》：音姚。).
+          if (opener === '<ph/>' && part.trim())
+            push(out, head, {
+              reading,
+              primary: readingCount <= 1,
+              sense: { type: SenseType.reading, explain: part.trim() },
+            });
+          continue;
+        }
         const note = opener === '<ph/>' ? undefined : noteReading(part, head, readingsOf);
         push(out, head, note ? { reading: note, sense } : { reading, primary: readingCount <= 1, sense });
       }
