@@ -89,6 +89,31 @@ const medial: Record<string, string> = {
 };
 const velarsAndLaryngeals = new Set([...'見溪羣疑曉匣影']);
 
+// After zh, ch, sh and r the medial i and ü were lost (章 zhāng, 周 zhōu, 書 shū, 乘 chéng).
+const unpalatal: Record<string, string> = {
+  ia: 'a',
+  iao: 'ao',
+  ian: 'an',
+  iang: 'ang',
+  ie: 'e',
+  in: 'en',
+  ing: 'eng',
+  iu: 'ou',
+  iong: 'ong',
+  u: 'u',
+  ü: 'u',
+  üan: 'uan',
+  ün: 'un',
+  üe: 'uo',
+  uan: 'uan',
+  un: 'un',
+  ue: 'uo',
+};
+function retroflex(bare: string): string {
+  const m = /^(zh|ch|sh|r)(.+)$/.exec(bare);
+  return m && unpalatal[m[2]] ? m[1] + unpalatal[m[2]] : bare;
+}
+
 function initialOf(bare: string): string {
   return /^(zh|ch|sh|[bpmfdtnlgkhjqxrzcs])/.exec(bare)?.[1] ?? '';
 }
@@ -121,7 +146,11 @@ export function fanqieMandarin(
         const swap = level ? aspirated[ini] : plainOf[ini];
         if (swap) s = swap + s.slice(ini.length);
       }
+      s = retroflex(s);
       bare.add(s);
+      // 船 and 常 split between ch and sh (乘 chéng, 繩 shéng; 常 cháng, 時 shí).
+      if ((p.母 === '船' || p.母 === '常') && /^[cs]h/.test(s))
+        bare.add((s[0] === 'c' ? 's' : 'c') + s.slice(1));
       if (p.等 === '二' && p.呼 !== '合' && velarsAndLaryngeals.has(p.母)) {
         const fin = s.slice(initialOf(s).length);
         const i = medial[fin] ?? fin;

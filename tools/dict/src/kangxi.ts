@@ -75,7 +75,7 @@ export function homophoneReading(
   head = '',
   variantsOf: VariantsOf = () => [],
 ): Reading | undefined {
-  const like = /(?:^|[，；。、𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(
+  const like = /(?:^|[，；。、：𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(
     paragraph,
   )?.[1];
   const homophones = like ? readingsOf(like) : [];
