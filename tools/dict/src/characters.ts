@@ -332,8 +332,7 @@ export function englishSense(texts: string[]): Sense | undefined {
 export function placeOf(m: Material, readings: string[], common: string[]): number {
   const r = m.reading;
   if (r && readings.length > 1 && (r.exact || r.like)) {
-    const fits = (s: string) =>
-      r.exact ? allows(r, s) : r.like!.includes(s) || allows(r, s);
+    const fits = (s: string) => (r.exact ? allows(r, s) : r.like!.includes(s) || allows(r, s));
     if (m.primary && fits(readings[0])) return 0;
     for (const s of r.like ?? []) if (readings.includes(s)) return readings.indexOf(s);
     const i = readings.findIndex(fits);

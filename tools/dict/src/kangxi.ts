@@ -106,7 +106,11 @@ export function homophoneReading(
  * The reading a sense paragraph gives the headword itself in a cited commentary ("〔釋文〕音甫",
  * "次音咨", "服虔曰：音飄"), unless the note calls it wrong. A 叶音 only makes a line rhyme.
  */
-export function noteReading(paragraph: string, head: string, readingsOf: ReadingsOf): Reading | undefined {
+export function noteReading(
+  paragraph: string,
+  head: string,
+  readingsOf: ReadingsOf,
+): Reading | undefined {
   const m = new RegExp(`(?:${head}|〕|曰：?)(?:亦|又|或)?音(\\p{Script=Han})([^。；]*)`, 'u').exec(
     paragraph,
   );
@@ -164,7 +168,11 @@ export function readKangxi(
           continue;
         }
         const note = opener === '<ph/>' ? undefined : noteReading(part, head, readingsOf);
-        push(out, head, note ? { reading: note, sense } : { reading, primary: readingCount <= 1, sense });
+        push(
+          out,
+          head,
+          note ? { reading: note, sense } : { reading, primary: readingCount <= 1, sense },
+        );
       }
     }
   }

@@ -372,18 +372,40 @@ describe('readings and chips', () => {
     const place = (head: string, paragraph: string, readings: string[], primary: boolean) =>
       readings[
         placeOf(
-          { reading: homophoneReading(paragraph, of, head, variants), primary, sense: { explain: '' } },
+          {
+            reading: homophoneReading(paragraph, of, head, variants),
+            primary,
+            sense: { explain: '' },
+          },
           readings,
           [],
         )
       ];
     const cases: [string, string, string[], boolean, string][] = [
       ['剔', '《唐韻》、《集韻》𡘋他歷切，音惕。《說文》：解也。', ['tī', 'tì'], true, 'tī'],
-      ['咳', '《唐韻》：戸來切；《集韻》：何開切，𡘋音頦。《說文》：小兒笑也。', ['hāi', 'hái'], true, 'hái'],
+      [
+        '咳',
+        '《唐韻》：戸來切；《集韻》：何開切，𡘋音頦。《說文》：小兒笑也。',
+        ['hāi', 'hái'],
+        true,
+        'hái',
+      ],
       ['中', '又，《廣韻》𡘋陟仲切，音妕──矢至的曰中。', ['zhōng', 'zhòng'], false, 'zhòng'],
-      ['乘', '《廣韻》、《韻會》：實證切；《集韻》：石證切，𡘋音剩──車也。', ['chéng', 'shèng'], false, 'shèng'],
+      [
+        '乘',
+        '《廣韻》、《韻會》：實證切；《集韻》：石證切，𡘋音剩──車也。',
+        ['chéng', 'shèng'],
+        false,
+        'shèng',
+      ],
       ['乘', '《唐韻》：食陵切，𡘋音繩。《廣韻》：駕也。', ['chéng', 'shèng'], true, 'chéng'],
-      ['行', '《唐韻》：戸庚切，𡘋音蘅。《說文》：人之步趨也。', ['xíng', 'háng', 'héng'], true, 'xíng'],
+      [
+        '行',
+        '《唐韻》：戸庚切，𡘋音蘅。《說文》：人之步趨也。',
+        ['xíng', 'háng', 'héng'],
+        true,
+        'xíng',
+      ],
       ['胖', '《唐韻》𡘋普半切，音判。《說文》：半體肉。', ['pàng', 'pàn'], true, 'pàn'],
       // A homophone without a 反切 names the block itself.
       ['兹', '《篇海》：音慈──龜茲，國名。', ['zī', 'cí'], true, 'cí'],
@@ -418,8 +440,14 @@ describe('readings and chips', () => {
     const ctx = { headwords: new Set(['後', '爲']) };
     const cases: [Partial<UnihanChar>, string][] = [
       [{ traditional: ['後', '𠋫'] }, '「後」的簡化字。'],
-      [{ equivalents: ['爲'], references: ['《康熙字典》第114頁'] }, '同「爲」；見《康熙字典》第114頁。'],
-      [{ references: ['《漢語大字典》第一卷第201頁'] }, '本典所據資料未載釋義；見《漢語大字典》第一卷第201頁。'],
+      [
+        { equivalents: ['爲'], references: ['《康熙字典》第114頁'] },
+        '同「爲」；見《康熙字典》第114頁。',
+      ],
+      [
+        { references: ['《漢語大字典》第一卷第201頁'] },
+        '本典所據資料未載釋義；見《漢語大字典》第一卷第201頁。',
+      ],
       [{}, '本典所據資料未載釋義。'],
     ];
     for (const [u, explain] of cases)
