@@ -334,9 +334,12 @@ export function placeOf(m: Material, readings: string[], common: string[]): numb
   if (r && readings.length > 1 && (r.exact || r.like)) {
     const fits = (s: string) => (r.exact ? allows(r, s) : r.like!.includes(s) || allows(r, s));
     if (m.primary && fits(readings[0])) return 0;
-    for (const s of r.like ?? []) if (readings.includes(s)) return readings.indexOf(s);
+    const like = (r.like ?? []).filter((s) => readings.includes(s));
+    const named = like.find(fits);
+    if (named) return readings.indexOf(named);
     const i = readings.findIndex(fits);
     if (i >= 0) return i;
+    if (like.length) return readings.indexOf(like[0]);
   }
   const i = matchingBlock(m, readings);
   if (m.primary && i > 0 && common.length && !common.includes(readings[i])) return 0;

@@ -87,6 +87,7 @@ const medial: Record<string, string> = {
   e: 'ie',
   eng: 'ing',
 };
+const velarOf: Record<string, string> = { 見: 'g', 溪: 'k', 羣: 'g', 曉: 'h', 匣: 'h' };
 const velarsAndLaryngeals = new Set([...'見溪羣疑曉匣影']);
 
 // After zh, ch, sh and r the medial i and ü were lost (章 zhāng, 周 zhōu, 書 shū, 乘 chéng).
@@ -141,13 +142,17 @@ export function fanqieMandarin(
     for (const t of tonesOf(p)) tones.add(t);
     for (const b of base.bare) {
       let s = b;
+      // An upper character palatalised today (下 xià for 匣) before a final that was not.
+      const velar = velarOf[p.母];
+      if (velar && /^[jqx](?![iuü])/.test(s)) s = velar + s.slice(1);
       const ini = initialOf(s);
       if (voicedStops.has(p.母)) {
         const swap = level ? aspirated[ini] : plainOf[ini];
         if (swap) s = swap + s.slice(ini.length);
       }
       s = retroflex(s);
-      bare.add(s);
+      // j, q and x only stand before i and ü (written u): "xieng" is no syllable.
+      if (!/^[jqx](?!(?:i|ia|iao|ian|iang|ie|in|ing|iong|iu|u|uan|ue|un)$)/.test(s)) bare.add(s);
       // 船 and 常 split between ch and sh (乘 chéng, 繩 shéng; 常 cháng, 時 shí).
       if ((p.母 === '船' || p.母 === '常') && /^[cs]h/.test(s))
         bare.add((s[0] === 'c' ? 's' : 'c') + s.slice(1));

@@ -92,8 +92,8 @@ export function homophoneReading(
       };
   }
   if (!homophones.length) return undefined;
-  // The 反切 and the homophone disagree (a 集韻 homophone after a 唐韻 反切): the homophone says
-  // which reading is meant.
+  // The 反切 and the homophone disagree (a 集韻 homophone after a 唐韻 反切; a 反切 that today's
+  // readings of its characters spell wrongly): the homophone says which reading is meant.
   const t = splitTone(homophones[0]);
   return {
     bare: new Set([t.bare]),
@@ -167,7 +167,10 @@ export function readKangxi(
             });
           continue;
         }
-        const note = opener === '<ph/>' ? undefined : noteReading(part, head, readingsOf);
+        // A sense, or a reading paragraph that names no reading of its own ("又，《前漢》：…
+        // 〔註〕音X"), read by its cited commentary.
+        const note =
+          opener !== '<ph/>' || !reading ? noteReading(part, head, readingsOf) : undefined;
         push(
           out,
           head,

@@ -327,6 +327,8 @@ describe('readings and chips', () => {
     歷: ['lì'],
     戶: ['hù'],
     戸: ['hù'],
+    下: ['xià'],
+    孟: ['mèng'],
     來: ['lái'],
     庚: ['gēng'],
     徒: ['tú'],
@@ -356,6 +358,8 @@ describe('readings and chips', () => {
       ['咳', '戸', '來', ['hai'], [2]],
       // The open second division of a velar or laryngeal may take a medial i.
       ['行', '戶', '庚', ['heng', 'xing'], [2]],
+      // An upper character palatalised since (下 xià) before a final that was not: 下孟切 xìng.
+      ['行', '下', '孟', ['heng', 'xing'], [4]],
       ['胖', '普', '半', ['pan'], [4]],
     ];
     for (const [head, upper, lower, bare, tones] of cases) {
