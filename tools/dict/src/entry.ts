@@ -23,13 +23,16 @@ export const SenseType = {
   unihan: 'Unihan',
 } as const;
 
+const notDefinitions = new Set<string>([SenseType.quotations, SenseType.reading, SenseType.unihan]);
+
 /** Definition texts of an entry for the Explain table: every sense and sub-sense, once each. */
 export function explainTexts(entry: Entry): string[] {
   const seen = new Set<string>();
   for (const block of entry.blocks ?? []) {
     for (const group of block.content) {
       for (const sense of group) {
-        if (sense.type === SenseType.quotations) continue;
+        // Quotations, reading notes and what Unihan says of an undefined character define nothing.
+        if (notDefinitions.has(sense.type ?? '')) continue;
         seen.add(sense.explain);
         for (const sub of sense.subcontent ?? []) seen.add(sub.explain);
       }

@@ -333,6 +333,16 @@ describe(
       };
       assert.deepEqual(only('㑸'), [{ type: '音', explain: '《海篇》：音姚。' }]);
       assert.deepEqual(only('鱰'), [{ type: 'Unihan', explain: '本典所據資料未載釋義。' }]);
+      // Neither note is a definition that the reverse look-up should find.
+      for (const c of undefinedChars)
+        assert.deepEqual(
+          query(
+            out,
+            'SELECT e.explain FROM Explain e JOIN Dictionary d ON d.id = e.dictionary_id WHERE d.character = ?',
+            c,
+          ),
+          [],
+        );
       // 為 has no 說文 of its own: it shows that of 爲, labelled with its form.
       assert.ok(types(doc(out, '為')[0]).has('說文·爲'));
       // 后 stands for 后 and 後: a block per form.
