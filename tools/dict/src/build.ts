@@ -6,7 +6,7 @@ import { characterEntry } from './characters.js';
 import { chipIndex, dictionaryText, withRests, wordFrequency } from './chips.js';
 import { Classics } from './classics.js';
 import type { Context } from './context.js';
-import { type Entry, SenseType } from './entry.js';
+import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { dataReport } from './report.js';
 import { writeSearchIndex } from './searchIndex.js';
@@ -132,9 +132,7 @@ function standardFigures(chars: UnihanChar[], rows: Row[]) {
     const h = entry.blocks?.[0]?.header;
     if (h?.pronunciation && h.radical && h.strokes) standardComplete++;
     const chinese = (entry.blocks ?? []).some((b) =>
-      b.content.some((g) =>
-        g.some((s) => s.type !== SenseType.english && s.type !== SenseType.quotations),
-      ),
+      b.content.some((g) => g.some(isChineseDefinition)),
     );
     if (chinese) standardChinese++;
   }

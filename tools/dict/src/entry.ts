@@ -25,6 +25,10 @@ export const SenseType = {
 
 const notDefinitions = new Set<string>([SenseType.quotations, SenseType.reading, SenseType.unihan]);
 
+/** A definition in Chinese: not English, and not a quotation list or a note that defines nothing. */
+export const isChineseDefinition = (s: { type?: string }) =>
+  s.type !== SenseType.english && !notDefinitions.has(s.type ?? '');
+
 /** Definition texts of an entry for the Explain table: every sense and sub-sense, once each. */
 export function explainTexts(entry: Entry): string[] {
   const seen = new Set<string>();

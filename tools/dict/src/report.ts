@@ -3,7 +3,7 @@
 import Database from 'better-sqlite3';
 import { existsSync, readFileSync } from 'node:fs';
 import type { Context } from './context.js';
-import { type Entry, type Sense, SenseType } from './entry.js';
+import { type Entry, isChineseDefinition, type Sense, SenseType } from './entry.js';
 import { allows, fanqieMandarin } from './fanqie.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
 import type { Row } from './writer.js';
@@ -17,7 +17,7 @@ export const classicalReadings =
   '樂 yào,長 zhàng,從 zòng,勝 shēng,被 pī,內 nà,亡 wú,知 zhì,枕 zhèn,文 wèn,先 xiàn,比 bì,信 shēn,' +
   '不 fǒu,其 jì,于 wū,共 gōng,景 yǐng,能 nài,道 dǎo,大 tài,適 dí,蓋 hé,說 yuè';
 
-const isChinese = (s: Sense) => s.type !== SenseType.english && s.type !== SenseType.quotations;
+const isChinese = (s: Sense) => isChineseDefinition(s);
 const isQuotation = (example: string) => /[》〉]/.test(example);
 const senses = (e: Entry) => (e.blocks ?? []).flatMap((b) => b.content.flat());
 
