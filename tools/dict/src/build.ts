@@ -3,10 +3,10 @@
 //
 //   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset 一,壹,行人]
 import { characterEntry } from './characters.js';
-import { chipIndex } from './chips.js';
+import { chipIndex, dictionaryText, withRests, wordFrequency } from './chips.js';
 import { Classics } from './classics.js';
 import type { Context } from './context.js';
-import { type Entry, SenseType } from './entry.js';
+import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
 import { dataReport } from './report.js';
@@ -88,12 +88,22 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
           `${occurrences.size} words found in them`
       : 'classical texts not found: no quotations',
   );
+  const frequency = wordFrequency(
+    (function* () {
+      yield* dictionaryText(loaded);
+      for (const q of classics?.quotations ?? []) yield q.clause;
+    })(),
+    withRests(wordForms),
+    fold,
+  );
+  stage(`word frequencies from the classical dictionaries' text and the eight texts`);
   const chips = chipIndex({
     words: wordForms,
     cedict: loaded.cedict,
     moeWords: new Set(loaded.moe.entries.keys()),
     isCharacter: (c) => unihan.has(c),
     occurrences,
+    frequency,
     fold,
   });
   const ctx: Context = {
@@ -124,9 +134,7 @@ function standardFigures(chars: UnihanChar[], rows: Row[]) {
     const h = entry.blocks?.[0]?.header;
     if (h?.pronunciation && h.radical && h.strokes) standardComplete++;
     const chinese = (entry.blocks ?? []).some((b) =>
-      b.content.some((g) =>
-        g.some((s) => s.type !== SenseType.english && s.type !== SenseType.quotations),
-      ),
+      b.content.some((g) => g.some(isChineseDefinition)),
     );
     if (chinese) standardChinese++;
   }

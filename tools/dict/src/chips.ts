@@ -1,7 +1,9 @@
 // The `prefix` and `related` chips of a character: the words that begin and that end with it,
-// those of the classics first (by how often the eight texts use them), then the Ministry's words,
-// then shorter before longer.
+// those of the classics first (by how often the eight texts use them), then by how often the
+// quotations of the classical dictionaries use them, then the Ministry's words, then shorter before
+// longer.
 import type { CedictEntry } from './cedict.js';
+import type { Loaded } from './load.js';
 
 export interface ChipSource {
   /** Every word headword. */
@@ -10,7 +12,92 @@ export interface ChipSource {
   moeWords: Set<string>;
   isCharacter: (c: string) => boolean;
   occurrences: Map<string, number>;
+  /**
+   * Occurrences of each folded word, and of what is left of it without its first or last
+   * character, in the classical dictionaries' text and the eight texts (wordFrequency).
+   */
+  frequency: Map<string, number>;
   fold: (text: string) => string;
+}
+
+/**
+ * The text of the classical dictionaries: the definitions and quotations of 說文, 學生字典 and 康熙,
+ * and the quotations of the Ministry's dictionary (those naming their book, 《…》). Counting words
+ * in it ranks the words that the eight texts do not use (不朽 is in 《左傳》, not among them).
+ */
+export function* dictionaryText(loaded: Pick<Loaded, 'shuowen' | 'xuesheng' | 'kangxi' | 'moe'>) {
+  for (const index of [loaded.shuowen, loaded.xuesheng.senses, loaded.kangxi])
+    for (const list of index.values())
+      for (const m of list) {
+        yield m.sense.explain;
+        yield* m.sense.examples ?? [];
+      }
+  for (const heteronyms of loaded.moe.entries.values())
+    for (const h of heteronyms)
+      for (const s of h.senses) for (const x of s.examples ?? []) if (x.includes('》')) yield x;
+}
+
+/** Longest string counted: longer phrases are ranked among themselves by the other keys. */
+const maxLength = 4;
+
+/** How often each folded string of `words` (1 to 4 characters) occurs in `texts`. */
+export function wordFrequency(
+  texts: Iterable<string>,
+  words: Iterable<string>,
+  fold: (text: string) => string,
+): Map<string, number> {
+  // A trie over code points: millions of lookups of short strings cost more than walking numbers.
+  interface Node {
+    next?: Map<number, Node>;
+    word?: string;
+    n: number;
+  }
+  const root: Node = { n: 0 };
+  for (const w of words) {
+    const folded = fold(w);
+    const cps = [...folded];
+    if (!cps.length || cps.length > maxLength) continue;
+    let node = root;
+    for (const ch of cps) {
+      const cp = ch.codePointAt(0)!;
+      node.next ??= new Map();
+      let child = node.next.get(cp);
+      if (!child) node.next.set(cp, (child = { n: 0 }));
+      node = child;
+    }
+    node.word = folded;
+  }
+  for (const text of texts) {
+    const cps: number[] = [];
+    for (const ch of fold(text)) cps.push(ch.codePointAt(0)!);
+    for (let i = 0; i < cps.length; i++) {
+      let node: Node | undefined = root;
+      for (let j = i; j < cps.length && j < i + maxLength; j++) {
+        node = node.next?.get(cps[j]);
+        if (!node) break;
+        if (node.word !== undefined) node.n++;
+      }
+    }
+  }
+  const counts = new Map<string, number>();
+  const collect = (node: Node) => {
+    if (node.word !== undefined && node.n) counts.set(node.word, node.n);
+    for (const child of node.next?.values() ?? []) collect(child);
+  };
+  collect(root);
+  return counts;
+}
+
+/** A word and what is left of it without the headword: 不朽 → 朽, 不可以 → 可以. */
+export function withRests(words: string[]): string[] {
+  const out = new Set<string>(words);
+  for (const w of words) {
+    const cps = [...w];
+    if (cps.length < 2) continue;
+    out.add(cps.slice(1).join(''));
+    out.add(cps.slice(0, -1).join(''));
+  }
+  return [...out];
 }
 
 export function chipIndex(src: ChipSource): {
@@ -37,12 +124,57 @@ export function chipIndex(src: ChipSource): {
     if (src.isCharacter(first)) add(starts, first, w);
     if (src.isCharacter(last) && last !== first) add(ends, last, w);
   }
-  const rank = (w: string) => src.occurrences.get(src.fold(w)) ?? 0;
-  const order = (a: string, b: string) =>
-    rank(b) - rank(a) ||
-    Number(src.moeWords.has(b)) - Number(src.moeWords.has(a)) ||
-    [...a].length - [...b].length ||
-    (a < b ? -1 : a > b ? 1 : 0);
+  // A word of the classics first: two characters before longer phrases built on them, then the
+  // words that account for most of the occurrences of their other part (不朽 for 朽, where 不為
+  // is a small share of 為): frequency × that share, so that a word outranks a chance sequence.
+  interface Stats {
+    classic: number;
+    long: number;
+    count: number;
+    moe: number;
+    length: number;
+    afterFirst: number;
+    beforeLast: number;
+  }
+  const stats = new Map<string, Stats>();
+  const count = (w: string) => src.frequency.get(src.fold(w)) ?? 0;
+  const of = (w: string): Stats => {
+    let st = stats.get(w);
+    if (!st) {
+      const cps = [...w];
+      const n = count(w);
+      const share = (rest: string) => {
+        const r = count(rest);
+        return r ? (n * n) / r : 0;
+      };
+      st = {
+        classic: Number((src.occurrences.get(src.fold(w)) ?? 0) > 0),
+        long: Number(cps.length > 2),
+        count: n,
+        moe: Number(src.moeWords.has(w)),
+        length: cps.length,
+        afterFirst: share(cps.slice(1).join('')),
+        beforeLast: share(cps.slice(0, -1).join('')),
+      };
+      stats.set(w, st);
+    }
+    return st;
+  };
+  const order = (salience: 'afterFirst' | 'beforeLast') => (a: string, b: string) => {
+    const x = of(a);
+    const y = of(b);
+    return (
+      y.classic - x.classic ||
+      x.long - y.long ||
+      y[salience] - x[salience] ||
+      y.count - x.count ||
+      y.moe - x.moe ||
+      x.length - y.length ||
+      (a < b ? -1 : a > b ? 1 : 0)
+    );
+  };
+  const afterFirst = order('afterFirst');
+  const beforeLast = order('beforeLast');
   const simplifiedOnly = new Set<string>();
   for (const [t, s] of counterpart) {
     const sc = [...s];
@@ -59,7 +191,10 @@ export function chipIndex(src: ChipSource): {
       (w) => simplified.has(w) || !simplified.has(counterpart.get(w) ?? src.fold(w)),
     );
   };
-  const pick = (map: Map<string, string[]>, c: string) =>
-    [...new Set(spelt(c, map.get(c) ?? []))].sort(order);
-  return { prefixOf: (c) => pick(starts, c), relatedOf: (c) => pick(ends, c) };
+  const pick = (map: Map<string, string[]>, c: string, by: (a: string, b: string) => number) =>
+    [...new Set(spelt(c, map.get(c) ?? []))].sort(by);
+  return {
+    prefixOf: (c) => pick(starts, c, afterFirst),
+    relatedOf: (c) => pick(ends, c, beforeLast),
+  };
 }

@@ -17,7 +17,17 @@ export const SenseType = {
   xuesheng: '學生字典',
   kangxi: '康熙',
   quotations: '書證',
+  /** A source's reading note, shown only where a character has no sense otherwise. */
+  reading: '音',
+  /** What Unihan says of a character no source defines: its variants, where it is printed. */
+  unihan: 'Unihan',
 } as const;
+
+const notDefinitions = new Set<string>([SenseType.quotations, SenseType.reading, SenseType.unihan]);
+
+/** A definition in Chinese: not English, and not a quotation list or a note that defines nothing. */
+export const isChineseDefinition = (s: { type?: string }) =>
+  s.type !== SenseType.english && !notDefinitions.has(s.type ?? '');
 
 /** Definition texts of an entry for the Explain table: every sense and sub-sense, once each. */
 export function explainTexts(entry: Entry): string[] {
@@ -25,7 +35,8 @@ export function explainTexts(entry: Entry): string[] {
   for (const block of entry.blocks ?? []) {
     for (const group of block.content) {
       for (const sense of group) {
-        if (sense.type === SenseType.quotations) continue;
+        // Quotations, reading notes and what Unihan says of an undefined character define nothing.
+        if (notDefinitions.has(sense.type ?? '')) continue;
         seen.add(sense.explain);
         for (const sub of sense.subcontent ?? []) seen.add(sub.explain);
       }

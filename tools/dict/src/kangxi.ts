@@ -6,7 +6,8 @@ import { join } from 'node:path';
 import { SenseType, type Sense } from './entry.js';
 import { type MaterialIndex, type Reading, push } from './material.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
-import { fanqieReading, splitTone } from './pinyin.js';
+import { allows, fanqieMandarin, type VariantsOf } from './fanqie.js';
+import { splitTone } from './pinyin.js';
 
 const lexicons = new Set(
   (
@@ -64,23 +65,67 @@ function plain(body: string): string {
 export type ReadingsOf = (char: string) => string[];
 
 /**
- * The reading a <ph/> paragraph gives, as read today: by a homophone ("𡘋音忠。", "音妕──矢至的曰
- * 中"), else by its first 反切 ("陟仲切").
+ * The reading a <ph/> paragraph gives, as read today: by its first 反切 ("陟仲切"), analysed with the
+ * Middle Chinese categories of 廣韻, and by a homophone ("𡘋音忠。", "音妕──矢至的曰中"), whose
+ * readings that agree with the 反切 are preferred. A homophone without a 反切 gives its own readings.
  */
-export function homophoneReading(paragraph: string, readingsOf: ReadingsOf): Reading | undefined {
-  const like = /(?:^|[，；。、𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(
+export function homophoneReading(
+  paragraph: string,
+  readingsOf: ReadingsOf,
+  head = '',
+  variantsOf: VariantsOf = () => [],
+): Reading | undefined {
+  const like = /(?:^|[，；。、：𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(
     paragraph,
   )?.[1];
-  const first = like ? readingsOf(like)[0] : undefined;
-  if (first) {
-    const t = splitTone(first);
-    return { bare: new Set([t.bare]), tones: [t.tone] };
-  }
+  const homophones = like ? readingsOf(like) : [];
   const fq = /(\p{Script=Han})(\p{Script=Han})切/u.exec(paragraph);
-  return fq ? fanqieReading(readingsOf(fq[1])[0], readingsOf(fq[2])[0]) : undefined;
+  const spelt = fq ? fanqieMandarin(head, fq[1], fq[2], readingsOf, variantsOf) : undefined;
+  if (spelt) {
+    const agreeing = homophones.filter((r) => allows(spelt, r));
+    if (agreeing.length || !homophones.length)
+      return {
+        bare: spelt.bare,
+        tones: spelt.tones,
+        ...(spelt.exact ? { exact: true } : {}),
+        ...(agreeing.length ? { like: agreeing } : {}),
+      };
+  }
+  if (!homophones.length) return undefined;
+  // The 反切 and the homophone disagree (a 集韻 homophone after a 唐韻 反切; a 反切 that today's
+  // readings of its characters spell wrongly): the homophone says which reading is meant.
+  const t = splitTone(homophones[0]);
+  return {
+    bare: new Set([t.bare]),
+    tones: [t.tone],
+    like: spelt ? homophones.slice(0, 1) : homophones,
+  };
 }
 
-export function readKangxi(dir: string, readingsOf: ReadingsOf = () => []): MaterialIndex {
+/**
+ * The reading a sense paragraph gives the headword itself in a cited commentary ("〔釋文〕音甫",
+ * "次音咨", "服虔曰：音飄"), unless the note calls it wrong. A 叶音 only makes a line rhyme.
+ */
+export function noteReading(
+  paragraph: string,
+  head: string,
+  readingsOf: ReadingsOf,
+): Reading | undefined {
+  const m = new RegExp(`(?:${head}|〕|曰：?)(?:亦|又|或)?音(\\p{Script=Han})([^。；]*)`, 'u').exec(
+    paragraph,
+  );
+  if (!m || /誤|非|不當/.test(m[2])) return undefined;
+  const like = readingsOf(m[1]);
+  if (!like.length) return undefined;
+  const t = splitTone(like[0]);
+  return { bare: new Set([t.bare]), tones: [t.tone], like };
+}
+
+export function readKangxi(
+  dir: string,
+  readingsOf: ReadingsOf = () => [],
+  variantsOf: VariantsOf = () => [],
+): MaterialIndex {
   const out: MaterialIndex = new Map();
   const files = readdirSync(dir)
     .filter((f) => f.endsWith('.xml'))
@@ -107,12 +152,30 @@ export function readKangxi(dir: string, readingsOf: ReadingsOf = () => []): Mate
         if (opener === '<ph/>' && part.trim()) {
           // A 叶韻 paragraph only makes a line of verse rhyme: no reading and no sense of the word.
           rhyme = isRhymeNote(part);
-          reading = rhyme ? undefined : homophoneReading(part, readingsOf);
+          reading = rhyme ? undefined : homophoneReading(part, readingsOf, head, variantsOf);
           if (!rhyme) readingCount++;
         }
         if (rhyme || (opener !== '<ph/>' && isRhymeNote(part))) continue;
         const sense = part.trim() ? kangxiSense(part) : undefined;
-        if (sense) push(out, head, { reading, primary: readingCount <= 1, sense });
+        if (!sense) {
+          // Kept apart, for a character that has no other sense to show (《海篇》：音姚。).
+          if (opener === '<ph/>' && part.trim())
+            push(out, head, {
+              reading,
+              primary: readingCount <= 1,
+              sense: { type: SenseType.reading, explain: part.trim() },
+            });
+          continue;
+        }
+        // A sense, or a reading paragraph that names no reading of its own ("又，《前漢》：…
+        // 〔註〕音X"), read by its cited commentary.
+        const note =
+          opener !== '<ph/>' || !reading ? noteReading(part, head, readingsOf) : undefined;
+        push(
+          out,
+          head,
+          note ? { reading: note, sense } : { reading, primary: readingCount <= 1, sense },
+        );
       }
     }
   }

@@ -67,7 +67,10 @@ export function loadSources(
   const xuesheng = xueshengPath
     ? readXuesheng(xueshengPath, readingsOf, glyphs)
     : { senses: new Map(), links: new Map<string, string>() };
-  const kangxi: MaterialIndex = kangxiDir ? readKangxi(kangxiDir, readingsOf) : new Map();
+  const variantsOf = (c: string) => unihan.get(c)?.equivalents ?? [];
+  const kangxi: MaterialIndex = kangxiDir
+    ? readKangxi(kangxiDir, readingsOf, variantsOf)
+    : new Map();
   const moe: MoeData = moePath ? readMoe(moePath, keep) : { entries: new Map(), placeholders: 0 };
   if (shuowenPath) used.add('說文解字 (段注)');
   if (xueshengPath) used.add('學生字典');

@@ -5,6 +5,10 @@ import type { Sense } from './entry.js';
 export interface Reading {
   bare: Set<string>;
   tones: number[];
+  /** Readings of the homophone a source names (音X) that the reading allows, likeliest first. */
+  like?: string[];
+  /** Bare and tones are exact, from the Middle Chinese categories of a 反切. */
+  exact?: boolean;
 }
 
 export interface Material {

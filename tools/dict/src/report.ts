@@ -3,7 +3,8 @@
 import Database from 'better-sqlite3';
 import { existsSync, readFileSync } from 'node:fs';
 import type { Context } from './context.js';
-import { type Entry, type Sense, SenseType } from './entry.js';
+import { type Entry, isChineseDefinition, type Sense, SenseType } from './entry.js';
+import { allows, fanqieMandarin } from './fanqie.js';
 import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.js';
 import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
@@ -19,7 +20,7 @@ export const classicalReadings =
   '樂 yào,長 zhàng,從 zòng,勝 shēng,被 pī,內 nà,亡 wú,知 zhì,枕 zhèn,文 wèn,先 xiàn,比 bì,信 shēn,' +
   '不 fǒu,其 jì,于 wū,共 gōng,景 yǐng,能 nài,道 dǎo,大 tài,適 dí,蓋 hé,說 yuè';
 
-const isChinese = (s: Sense) => s.type !== SenseType.english && s.type !== SenseType.quotations;
+const isChinese = (s: Sense) => isChineseDefinition(s);
 const isQuotation = (example: string) => /[》〉]/.test(example);
 const senses = (e: Entry) => (e.blocks ?? []).flatMap((b) => b.content.flat());
 
@@ -77,6 +78,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
   const marks = { geta: 0, question: 0, asked: 0 };
   const described = new Map<LeftReason, number>();
   const resolver = ctx.glyphs.resolver;
+  const notCounted = { homophone: 0, fanqie: 0 };
   const count = (text: string) => {
     marks.geta += text.split('〓').length - 1;
     const glyphs = glyphQuestionMarks(text);
@@ -107,14 +109,12 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
           if (isReadingOnly(s.explain)) readingOnly++;
           if (isRhymeNote(s.explain)) rhyme++;
         }
-        // A 康熙 sense that names by 音X a reading which is another block of the entry.
         if (type === SenseType.kangxi) {
-          const like = /音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(s.explain)?.[1];
-          const r0 = like ? ctx.unihan.get(like)?.readings[0] : undefined;
-          if (r0 && r0 !== b.header.pronunciation && own.has(r0)) {
+          const verdict = misplacedKangxi(ctx, s.explain, b.header, own);
+          if (verdict === 'misplaced') {
             misplaced++;
             if (b === blocks[0]) misplacedFirst++;
-          }
+          } else if (verdict) notCounted[verdict]++;
         }
       }
     }
@@ -136,7 +136,9 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
     `  classical readings missing: ${missing.length} / ${classicalReadings.split(',').length}` +
       (missing.length ? ` (${missing.join(', ')})` : ''),
     `  康熙 senses whose 音X names another block: ${misplaced}, of which ${misplacedFirst} in the first block` +
-      ` (a main reading read otherwise today, as 剔 音惕 under tī), ${misplaced - misplacedFirst} elsewhere`,
+      ` (a main reading read otherwise today), ${misplaced - misplacedFirst} elsewhere;` +
+      ` not counted: ${notCounted.homophone} where the block's reading is also one of X's (增 音曾 under zēng),` +
+      ` ${notCounted.fanqie} where the sense's 反切 gives the block's reading (剔 他歷切 音惕 under tī)`,
     `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}`,
     `  senses that are only a 反切: ${readingOnly}; only a 叶韻 note: ${rhyme}`,
     `  glyph placeholders left in the classical senses: 〓 ${marks.geta} (康熙 codes and` +
@@ -182,6 +184,30 @@ function structureLine(rows: Row[], ctx: Context): string {
     `  结构 from IDS agrees with cnchar for ${agree} of ${both} characters (${((100 * agree) / both).toFixed(1)}%);` +
     ` traditional characters whose simplified form is 独体: ${single}, labelled 独体 ${singleToo}`
   );
+}
+
+/**
+ * Whether a 康熙 sense names by 音X a reading that is another block of the entry. A 叶音 only makes a
+ * line rhyme. Not counted: X read the block's way too (曾 céng and zēng), and a 反切 in the sense
+ * that gives the block's reading (他歷切, a voiceless 入, takes any tone: 剔 tī though 惕 is tì).
+ */
+function misplacedKangxi(
+  ctx: Context,
+  explain: string,
+  header: { character: string; pronunciation: string },
+  own: Set<string>,
+): 'misplaced' | 'homophone' | 'fanqie' | undefined {
+  const like = /(?<!叶)音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(explain)?.[1];
+  const readings = like ? (ctx.unihan.get(like)?.readings ?? []) : [];
+  const r0 = readings[0];
+  if (!r0 || r0 === header.pronunciation || !own.has(r0)) return undefined;
+  if (readings.includes(header.pronunciation)) return 'homophone';
+  const fq = /(\p{Script=Han})(\p{Script=Han})切/u.exec(explain);
+  const readingsOf = (c: string) => ctx.unihan.get(c)?.readings ?? [];
+  const variantsOf = (c: string) => ctx.unihan.get(c)?.equivalents ?? [];
+  const spelt = fq && fanqieMandarin(header.character, fq[1], fq[2], readingsOf, variantsOf);
+  if (spelt?.exact && allows(spelt, header.pronunciation)) return 'fanqie';
+  return 'misplaced';
 }
 
 /** The report the last build printed (kept beside the file), else the one inside the file. */

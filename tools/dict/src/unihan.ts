@@ -18,6 +18,8 @@ export interface UnihanChar {
   variants: string[]; // all variant forms, in a stable order, without the character itself
   equivalents: string[]; // semantic and z-variants (same word, other shape), without the character itself
   definition?: string; // kDefinition (English)
+  /** Where printed dictionaries list the character ("《漢語大字典》第1卷第201頁"). */
+  references: string[];
   /** The one simplified form, when the character has exactly one other than itself. */
   fold?: string;
 }
@@ -35,6 +37,7 @@ const fields = new Set([
   'kSimplifiedVariant',
   'kSemanticVariant',
   'kZVariant',
+  'kIRG_GSource',
 ]);
 
 /** The folder holding the Unihan files: Debian's unicode-data, else the sources folder's copy. */
@@ -122,6 +125,7 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
         ...codesIn(m.get('kZVariant') ?? ''),
       ]).filter((c) => c !== char),
       definition: m.get('kDefinition'),
+      references: referencesOf(m),
       ...(simplifiedAll.length === 1 && simplified.length === 1 ? { fold: simplified[0] } : {}),
     });
   }
@@ -152,4 +156,25 @@ function readingsOf(char: string, m: Map<string, string>): string[] {
   }
   const skip = sandhi[char] ?? [];
   return uniq(list).filter((r) => !skip.includes(r));
+}
+
+const volumes = '一二三四五六七八';
+
+/**
+ * The pages of 漢語大字典 (kHanyuPinyin's locations, the G source "GHZ-") and of 康熙字典 (the G
+ * source "GKX-") that list the character. A location ending in 1 is a virtual one: the character is
+ * not printed there.
+ */
+function referencesOf(m: Map<string, string>): string[] {
+  const out: string[] = [];
+  const hanyu = (vol: string, page: string) =>
+    `《漢語大字典》第${volumes[Number(vol) - 1] ?? vol}卷第${Number(page)}頁`;
+  const g = m.get('kIRG_GSource') ?? '';
+  let k = /^GKX-(\d{4})\./.exec(g);
+  if (k) out.push(`《康熙字典》第${Number(k[1])}頁`);
+  k = /^GHZ-(\d)(\d{4})\./.exec(g);
+  if (k) out.push(hanyu(k[1], k[2]));
+  for (const loc of (m.get('kHanyuPinyin') ?? '').match(/\d{5}\.\d{2}0/g) ?? [])
+    out.push(hanyu(loc[0], loc.slice(1, 5)));
+  return uniq(out);
 }

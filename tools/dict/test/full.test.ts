@@ -97,10 +97,13 @@ describe(
             item,
           );
         }
-        // 不's chips: the words the classics use most first (不可 before 不肖, which is still among them).
+        // 不's chips: the words of the classics, the commonest first (不可 before 不肖), and 不朽,
+        // which the eight texts use only three times, still among the hundred.
         const prefix = docs('不')[0].prefix!;
         assert.ok(
-          prefix.indexOf('～可') < prefix.indexOf('～肖') && prefix.includes('～肖'),
+          prefix.indexOf('～可') < prefix.indexOf('～肖') &&
+            prefix.includes('～肖') &&
+            prefix.includes('～朽'),
           prefix.join(' '),
         );
         // The report the build kept: the shares of the classics' words, printed for the record.
@@ -114,6 +117,8 @@ describe(
         assert.ok(share('with a Chinese definition') >= 85, report);
         assert.ok(share('with a quotation') >= 70, report);
         assert.match(report, /only a 反切: 0; only a 叶韻 note: 0/);
+        assert.match(report, /empty blocks: 0;/);
+        assert.ok(Number(/names another block: (\d+)/.exec(report)![1]) < 100, report);
       },
     );
 

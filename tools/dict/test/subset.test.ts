@@ -34,12 +34,14 @@ const characters = [
   '萬',
 ];
 // Classical readings, variants and structure: 中 zhòng, 長 cháng/zhàng, 道 dǎo, 后/後, 為/爲, 馬.
-const classical = ['中', '長', '道', '后', '後', '為', '爲', '馬', '不'];
+const classical = ['中', '長', '道', '后', '後', '為', '爲', '馬', '不', '乘', '剔'];
 // Structure: one-shape characters and one of each usual division.
 const shapes = ['鳥', '魚', '戶', '東', '好', '国', '國', '品', '雲'];
 // Glyph placeholders: a description the IDS names (梬), one it does not (柀), a 「？」 that stands
 // for a glyph (蓩) and one that asks a question (藼).
 const placeholders = ['梬', '柀', '蓩', '藼'];
+// Characters no source defines: 㑸 has only a reading in 康熙, 鱰 not even that.
+const undefinedChars = ['㑸', '鱰'];
 // One word per kind: same in both scripts, a traditional/simplified pair, a word with a classifier,
 // a variant that points to another word, a word only some characters' prefixes reach.
 const words = [
@@ -64,6 +66,7 @@ const subset = new Set([
   ...classical,
   ...shapes,
   ...placeholders,
+  ...undefinedChars,
   ...words,
   ...moeWords,
 ]);
@@ -302,6 +305,18 @@ describe(
           .content.flat()
           .some((s) => s.type === '康熙' && s.explain.includes('矢至的曰中')),
       );
+      const senseIn = (c: string, r: string, text: string) =>
+        blockOf(c, r)
+          ?.content.flat()
+          .some((s) => s.type === '康熙' && s.explain.includes(text));
+      // Each 反切 read by its Middle Chinese category: 實證切 is shèng, 食陵切 chéng; 他歷切 may be
+      // tī, the reading of today, though its homophone 惕 is tì.
+      const placed: [string, string, string][] = [
+        ['乘', 'shèng', '實證切'],
+        ['乘', 'chéng', '駕也'],
+        ['剔', 'tī', '解也'],
+      ];
+      for (const [c, r, text] of placed) assert.ok(senseIn(c, r, text), `${c} ${r} ${text}`);
       assert.equal(doc(out, '長')[0].blocks![0].header.pronunciation, 'cháng');
       for (const [c, r] of [
         ['長', 'zhàng'],
@@ -323,6 +338,24 @@ describe(
             /^(?:又，)?(?:(?:《[^》]+》[：、，；]?)*(?:叶|[^。，；《]{2,3}切|𡘋?音.|[平上去入]聲)[。，；]?)+$/,
             `${r.character}: ${s.explain}`,
           );
+      // A character no source defines keeps its header and says what is known of it.
+      const only = (c: string) => {
+        const [d] = doc(out, c);
+        assert.equal(d.blocks!.length, 1, c);
+        return d.blocks![0].content.flat();
+      };
+      assert.deepEqual(only('㑸'), [{ type: '音', explain: '《海篇》：音姚。' }]);
+      assert.deepEqual(only('鱰'), [{ type: 'Unihan', explain: '本典所據資料未載釋義。' }]);
+      // Neither note is a definition that the reverse look-up should find.
+      for (const c of undefinedChars)
+        assert.deepEqual(
+          query(
+            out,
+            'SELECT e.explain FROM Explain e JOIN Dictionary d ON d.id = e.dictionary_id WHERE d.character = ?',
+            c,
+          ),
+          [],
+        );
       // 為 has no 說文 of its own: it shows that of 爲, labelled with its form.
       assert.ok(types(doc(out, '為')[0]).has('說文·爲'));
       // 后 stands for 后 and 後: a block per form.

@@ -6,7 +6,10 @@ import { describe, test } from 'node:test';
 import { cleanSense } from '../src/cedict.js';
 import { GlyphResolver, Glyphs, glyphQuestionMarks, leftDescriptions } from '../src/glyphs.js';
 import { idsStructure, readIds, structureOf } from '../src/ids.js';
-import { homophoneReading, kangxiSense } from '../src/kangxi.js';
+import { placeOf, unihanNote } from '../src/characters.js';
+import { chipIndex, wordFrequency, withRests } from '../src/chips.js';
+import { fanqieMandarin } from '../src/fanqie.js';
+import { homophoneReading, kangxiSense, noteReading } from '../src/kangxi.js';
 import { plainText } from '../src/material.js';
 import { moeReading, parseMoe } from '../src/moe.js';
 import { dropRepeats, isFanqieNote, isRhymeNote, isSelfVariant } from '../src/noise.js';
@@ -17,6 +20,7 @@ import {
   splitTone,
   wadeGilesCandidates,
 } from '../src/pinyin.js';
+import type { UnihanChar } from '../src/unihan.js';
 import { xueshengSense } from '../src/xuesheng.js';
 import { tempDir } from './support.js';
 
@@ -317,8 +321,9 @@ describe('classical texts', () => {
     const of = (c: string) => readings[c] ?? [];
     const cases: [string, string, number[]][] = [
       ['又，《廣韻》、《集韻》、《韻會》𡘋陟仲切，音妕──矢至的曰中。', 'zhong', [4]],
-      ['《唐韻》：陟弓切', 'zhong', [1, 2]],
-      ['《唐韻》：徒紅切', 'tong', [1, 2]],
+      // The tone follows the initial's voicing in 廣韻, not the lower character's tone today.
+      ['《唐韻》：陟弓切', 'zhong', [1]],
+      ['《唐韻》：徒紅切', 'tong', [2]],
     ];
     for (const [paragraph, bare, tones] of cases) {
       const r = homophoneReading(paragraph, of);
@@ -411,5 +416,180 @@ describe('classical texts', () => {
       plainText('［解字］本从短畫作+KAGE+u2ff0丨一.mincho++。今通从點。'),
       '［解字］本从短畫作〓。今通从點。',
     );
+  });
+});
+
+describe('readings and chips', () => {
+  // Modern readings of the spelling characters, as Unihan gives them.
+  const modern: Record<string, string[]> = {
+    食: ['shí'],
+    陵: ['líng'],
+    實: ['shí'],
+    證: ['zhèng'],
+    陟: ['zhì'],
+    仲: ['zhòng'],
+    他: ['tā'],
+    歷: ['lì'],
+    戶: ['hù'],
+    戸: ['hù'],
+    下: ['xià'],
+    孟: ['mèng'],
+    來: ['lái'],
+    庚: ['gēng'],
+    徒: ['tú'],
+    紅: ['hóng'],
+    普: ['pǔ'],
+    半: ['bàn'],
+    惕: ['tì'],
+    頦: ['hái', 'kē'],
+    剩: ['shèng'],
+    慈: ['cí'],
+    甫: ['fǔ'],
+    羲: ['xī'],
+    皮: ['pí'],
+  };
+  const of = (c: string) => modern[c] ?? [];
+  // 戸 is a shape of 戶 that 廣韻 data does not list.
+  const variants = (c: string) => (c === '戸' ? ['戶'] : []);
+
+  test('a 反切 gives the tones of its Middle Chinese category and the letters Mandarin made of it', () => {
+    const cases: [string, string, string, string[], number[]][] = [
+      ['乘', '食', '陵', ['sheng', 'cheng'], [2]],
+      ['乘', '實', '證', ['sheng', 'cheng'], [4]],
+      ['中', '陟', '仲', ['zhong'], [4]],
+      // A voiceless 入 took any tone: 剔 tī, 惕 tì.
+      ['剔', '他', '歷', ['ti'], [1, 2, 3, 4]],
+      // A voiced level tone is 2, the upper character found through its variant.
+      ['咳', '戸', '來', ['hai'], [2]],
+      // The open second division of a velar or laryngeal may take a medial i.
+      ['行', '戶', '庚', ['heng', 'xing'], [2]],
+      // An upper character palatalised since (下 xià) before a final that was not: 下孟切 xìng.
+      ['行', '下', '孟', ['heng', 'xing'], [4]],
+      ['胖', '普', '半', ['pan'], [4]],
+    ];
+    for (const [head, upper, lower, bare, tones] of cases) {
+      const r = fanqieMandarin(head, upper, lower, of, variants)!;
+      assert.deepEqual([...r.bare].sort(), [...bare].sort(), head + upper + lower);
+      assert.deepEqual(r.tones, tones, head + upper + lower);
+      assert.ok(r.exact);
+    }
+    // Without 廣韻 data on a character the modern readings alone guess, and say so.
+    assert.equal(fanqieMandarin('㐀', '𠀀', '𠀁', of)?.exact, undefined);
+  });
+
+  test('康熙 senses go to the block of their reading; a main reading stays first when its 反切 allows', () => {
+    const place = (head: string, paragraph: string, readings: string[], primary: boolean) =>
+      readings[
+        placeOf(
+          {
+            reading: homophoneReading(paragraph, of, head, variants),
+            primary,
+            sense: { explain: '' },
+          },
+          readings,
+          [],
+        )
+      ];
+    const cases: [string, string, string[], boolean, string][] = [
+      ['剔', '《唐韻》、《集韻》𡘋他歷切，音惕。《說文》：解也。', ['tī', 'tì'], true, 'tī'],
+      [
+        '咳',
+        '《唐韻》：戸來切；《集韻》：何開切，𡘋音頦。《說文》：小兒笑也。',
+        ['hāi', 'hái'],
+        true,
+        'hái',
+      ],
+      ['中', '又，《廣韻》𡘋陟仲切，音妕──矢至的曰中。', ['zhōng', 'zhòng'], false, 'zhòng'],
+      [
+        '乘',
+        '《廣韻》、《韻會》：實證切；《集韻》：石證切，𡘋音剩──車也。',
+        ['chéng', 'shèng'],
+        false,
+        'shèng',
+      ],
+      ['乘', '《唐韻》：食陵切，𡘋音繩。《廣韻》：駕也。', ['chéng', 'shèng'], true, 'chéng'],
+      [
+        '行',
+        '《唐韻》：戸庚切，𡘋音蘅。《說文》：人之步趨也。',
+        ['xíng', 'háng', 'héng'],
+        true,
+        'xíng',
+      ],
+      ['胖', '《唐韻》𡘋普半切，音判。《說文》：半體肉。', ['pàng', 'pàn'], true, 'pàn'],
+      // A homophone without a 反切 names the block itself.
+      ['兹', '《篇海》：音慈──龜茲，國名。', ['zī', 'cí'], true, 'cí'],
+    ];
+    for (const [head, paragraph, readings, primary, want] of cases)
+      assert.equal(place(head, paragraph, readings, primary), want, `${head}: ${paragraph}`);
+  });
+
+  test('a cited commentary that reads the headword places its sense, unless it calls the reading wrong', () => {
+    const cases: [string, string, string[] | undefined][] = [
+      ['父', '《春秋》：盟于武父。〔釋文〕音甫，有父字者，皆同甫音。', ['fǔ']],
+      ['喜', '〔註〕喜叶音羲。', undefined],
+      ['比', '比部，官名。《正韻》音皮，誤。', undefined],
+    ];
+    for (const [head, paragraph, like] of cases)
+      assert.deepEqual(noteReading(paragraph, head, of)?.like, like, paragraph);
+  });
+
+  test('a character no source defines: its related forms and printed pages, else that nothing is known', () => {
+    const base: UnihanChar = {
+      char: '',
+      standard: false,
+      readings: ['yáo'],
+      common: [],
+      several: false,
+      traditional: [],
+      simplified: [],
+      variants: [],
+      equivalents: [],
+      references: [],
+    };
+    const ctx = { headwords: new Set(['後', '爲']) };
+    const cases: [Partial<UnihanChar>, string][] = [
+      [{ traditional: ['後', '𠋫'] }, '「後」的簡化字。'],
+      [
+        { equivalents: ['爲'], references: ['《康熙字典》第114頁'] },
+        '同「爲」；見《康熙字典》第114頁。',
+      ],
+      [
+        { references: ['《漢語大字典》第一卷第201頁'] },
+        '本典所據資料未載釋義；見《漢語大字典》第一卷第201頁。',
+      ],
+      [{}, '本典所據資料未載釋義。'],
+    ];
+    for (const [u, explain] of cases)
+      assert.deepEqual(unihanNote(ctx, { ...base, ...u }), { type: 'Unihan', explain });
+  });
+
+  test('word frequencies count every occurrence, in either script; a word outranks a chance sequence', () => {
+    const fold = (t: string) => t.replace(/為/g, '爲');
+    const texts = ['死而不朽，爲不朽。', '不為也，朽木不可雕也。', '不爲不爲，爲之。'];
+    const f = wordFrequency(texts, withRests(['不朽', '不爲', '不可']), fold);
+    assert.deepEqual(
+      ['不朽', '朽', '不爲', '爲', '不可', '可'].map((w) => f.get(w) ?? 0),
+      [2, 3, 3, 5, 1, 1],
+    );
+    // 不爲 occurs more often, but 不朽 is most of 朽's occurrences and 不爲 half of 爲's.
+    const chips = chipIndex({
+      words: ['不爲', '不朽', '不可以'],
+      cedict: [],
+      moeWords: new Set(),
+      isCharacter: () => true,
+      occurrences: new Map([
+        ['不爲', 5],
+        ['不朽', 1],
+        ['不可以', 9],
+      ]),
+      frequency: new Map([
+        ['不爲', 30],
+        ['爲', 200],
+        ['不朽', 20],
+        ['朽', 24],
+      ]),
+      fold: (t) => t,
+    });
+    assert.deepEqual(chips.prefixOf('不'), ['不朽', '不爲', '不可以']);
   });
 });

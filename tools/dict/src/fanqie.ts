@@ -1,0 +1,177 @@
+// The Mandarin readings a 反切 allows, from the Middle Chinese categories of 廣韻 (tshet-uinh's
+// data): the tone follows from the initial's voicing and the 四聲, which the modern tones of the two
+// spelling characters only guess at (陟弓切 is zhōng, not zhóng; 戶來切 is hái, not hāi).
+import TshetUinh from 'tshet-uinh';
+import { fanqieReading, splitTone } from './pinyin.js';
+
+type Position = InstanceType<typeof TshetUinh.音韻地位>;
+
+/** Toneless syllables and tones a 反切 allows today. */
+export interface FanqieReading {
+  bare: Set<string>;
+  tones: number[];
+  /** From 廣韻 categories, not from the modern readings alone. */
+  exact?: boolean;
+}
+
+/** Other shapes of a character (戸 for 戶), to find one that 廣韻 data knows. */
+export type VariantsOf = (c: string) => string[];
+
+type Found = ReturnType<typeof TshetUinh.資料.query字頭>;
+const found = new Map<string, Found>();
+const query = (c: string): Found => {
+  let r = found.get(c);
+  if (!r) found.set(c, (r = TshetUinh.資料.query字頭(c)));
+  return r;
+};
+const entriesOf = (c: string, variantsOf: VariantsOf): Found => {
+  for (const f of [c, ...variantsOf(c)]) {
+    const r = query(f);
+    if (r.length) return r;
+  }
+  return [];
+};
+
+/**
+ * The Middle Chinese positions a 反切 spells: the headword's own 廣韻 reading with that 反切 when
+ * there is one, else what the two characters spell together.
+ */
+export function fanqiePositions(
+  head: string,
+  upper: string,
+  lower: string,
+  variantsOf: VariantsOf = () => [],
+): Position[] {
+  const same = (a: string, b: string) => a === b || variantsOf(a).includes(b);
+  const own = entriesOf(head, variantsOf).filter(
+    (r) => r.反切 && same(upper, r.反切[0]) && same(lower, r.反切[1]),
+  );
+  if (own.length) return own.map((r) => r.音韻地位);
+  const out = new Map<string, Position>();
+  for (const u of entriesOf(upper, variantsOf))
+    for (const l of entriesOf(lower, variantsOf))
+      for (const p of TshetUinh.執行反切(u.音韻地位, l.音韻地位)) out.set(p.描述, p);
+  return [...out.values()];
+}
+
+/** Mandarin tones of a Middle Chinese position: voiced 平 became 2, voiced 上 4, voiced 入 2 or 4. */
+export function tonesOf(p: Position): number[] {
+  const voiced = p.清濁 === '全濁' || p.清濁 === '次濁';
+  switch (p.聲) {
+    case '平':
+      return voiced ? [2] : [1];
+    case '上':
+      return p.清濁 === '全濁' ? [4] : [3];
+    case '去':
+      return [4];
+    default:
+      // Voiceless 入 scattered over all four tones.
+      return p.清濁 === '全濁' ? [2] : p.清濁 === '次濁' ? [4] : [1, 2, 3, 4];
+  }
+}
+
+// Voiced stops and affricates: aspirated in a level tone, plain in the others (蒲 pú, 步 bù).
+const voicedStops = new Set([...'並定澄羣從崇']);
+const aspirated: Record<string, string> = { b: 'p', d: 't', zh: 'ch', g: 'k', j: 'q', z: 'c' };
+const plainOf: Record<string, string> = Object.fromEntries(
+  Object.entries(aspirated).map(([a, b]) => [b, a]),
+);
+// Velars and laryngeals of the open second division took a medial i (家 jiā, 行 xíng, 顏 yán).
+const palatalOf: Record<string, string> = { g: 'j', k: 'q', h: 'x' };
+const medial: Record<string, string> = {
+  a: 'ia',
+  ai: 'ie',
+  an: 'ian',
+  ang: 'iang',
+  ao: 'iao',
+  e: 'ie',
+  eng: 'ing',
+};
+const velarOf: Record<string, string> = { 見: 'g', 溪: 'k', 羣: 'g', 曉: 'h', 匣: 'h' };
+const velarsAndLaryngeals = new Set([...'見溪羣疑曉匣影']);
+
+// After zh, ch, sh and r the medial i and ü were lost (章 zhāng, 周 zhōu, 書 shū, 乘 chéng).
+const unpalatal: Record<string, string> = {
+  ia: 'a',
+  iao: 'ao',
+  ian: 'an',
+  iang: 'ang',
+  ie: 'e',
+  in: 'en',
+  ing: 'eng',
+  iu: 'ou',
+  iong: 'ong',
+  u: 'u',
+  ü: 'u',
+  üan: 'uan',
+  ün: 'un',
+  üe: 'uo',
+  uan: 'uan',
+  un: 'un',
+  ue: 'uo',
+};
+function retroflex(bare: string): string {
+  const m = /^(zh|ch|sh|r)(.+)$/.exec(bare);
+  return m && unpalatal[m[2]] ? m[1] + unpalatal[m[2]] : bare;
+}
+
+function initialOf(bare: string): string {
+  return /^(zh|ch|sh|[bpmfdtnlgkhjqxrzcs])/.exec(bare)?.[1] ?? '';
+}
+
+/**
+ * The readings a 反切 allows today: the initial of the upper character's modern reading and the
+ * final of the lower one's, corrected by the Middle Chinese position for voicing and the second
+ * division, with the tones of that position. Without 廣韻 data on either character it falls back on
+ * the modern readings alone.
+ */
+export function fanqieMandarin(
+  head: string,
+  upper: string,
+  lower: string,
+  readingsOf: (c: string) => string[],
+  variantsOf: VariantsOf = () => [],
+): FanqieReading | undefined {
+  const base = fanqieReading(readingsOf(upper)[0], readingsOf(lower)[0]);
+  const positions = fanqiePositions(head, upper, lower, variantsOf);
+  if (!base || !positions.length) return base;
+  const bare = new Set<string>();
+  const tones = new Set<number>();
+  for (const p of positions) {
+    const level = p.聲 === '平';
+    for (const t of tonesOf(p)) tones.add(t);
+    for (const b of base.bare) {
+      let s = b;
+      // An upper character palatalised today (下 xià for 匣) before a final that was not.
+      const velar = velarOf[p.母];
+      if (velar && /^[jqx](?![iuü])/.test(s)) s = velar + s.slice(1);
+      const ini = initialOf(s);
+      if (voicedStops.has(p.母)) {
+        const swap = level ? aspirated[ini] : plainOf[ini];
+        if (swap) s = swap + s.slice(ini.length);
+      }
+      s = retroflex(s);
+      // j, q and x only stand before i and ü (written u): "xieng" is no syllable.
+      if (!/^[jqx](?!(?:i|ia|iao|ian|iang|ie|in|ing|iong|iu|u|uan|ue|un)$)/.test(s)) bare.add(s);
+      // 船 and 常 split between ch and sh (乘 chéng, 繩 shéng; 常 cháng, 時 shí).
+      if ((p.母 === '船' || p.母 === '常') && /^[cs]h/.test(s))
+        bare.add((s[0] === 'c' ? 's' : 'c') + s.slice(1));
+      if (p.等 === '二' && p.呼 !== '合' && velarsAndLaryngeals.has(p.母)) {
+        const fin = s.slice(initialOf(s).length);
+        const i = medial[fin] ?? fin;
+        const pal = palatalOf[initialOf(s)];
+        if (pal && i !== fin) bare.add(pal + i);
+        if (!initialOf(s) && i !== fin) bare.add('y' + i.slice(1));
+      }
+    }
+  }
+  // A lower character read in another tone than its 反切 says does not narrow the tones further.
+  const known = [...tones].sort();
+  return { bare, tones: known.length ? known : base.tones, exact: true };
+}
+
+/** True when a marked syllable is one the reading allows. */
+export function allows(r: FanqieReading, syllable: string): boolean {
+  const t = splitTone(syllable);
+  return r.bare.has(t.bare) && r.tones.includes(t.tone);
+}
