@@ -20,32 +20,19 @@ for tool in Xvfb WebKitWebDriver sqlite3 node; do
 done
 
 work=$(mktemp -d /tmp/yanhai-bench-app.XXXXXX)
-xvfb_pid=""
-driver_pid=""
+# shellcheck source=../../host/e2e/session.sh
+. "$root/host/e2e/session.sh"
 cleanup() {
-  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null && wait "$driver_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 ln -s "$dict" "$work/dict.db"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+session_display
 export YANHAI_E2E_APP=$bin/yanhai-automation
-
-port=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')
-(cd "$work" && exec WebKitWebDriver --port="$port" >"$work/driver.log" 2>&1) &
-driver_pid=$!
-ready() { node -e 'fetch(process.argv[1]).then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(1))' \
-  "http://127.0.0.1:$port/status"; }
-for _ in $(seq 50); do ready && break; sleep 0.2; done
-ready || fail "WebKitWebDriver did not start: $(tail -5 "$work/driver.log")"
+session_driver
 
 cd "$root"
-YANHAI_DRIVER_URL="http://127.0.0.1:$port" YANHAI_BENCH_WORK=$work YANHAI_BENCH_DICT=$dict \
+YANHAI_BENCH_WORK=$work YANHAI_BENCH_DICT=$dict \
   npx vitest run --config bench/app/vitest.config.ts --reporter=dot

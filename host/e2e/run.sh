@@ -21,40 +21,22 @@ done
 command -v dbus-run-session >/dev/null || fail "dbus-run-session is not installed (package dbus-daemon)"
 
 work=$(mktemp -d /tmp/yanhai-e2e.XXXXXX)
-xvfb_pid=""
-driver_pid=""
+# shellcheck source=session.sh
+. "$root/host/e2e/session.sh"
 cleanup() {
-  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null && wait "$driver_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 sqlite3 "$work/dict.db" <"$root/page/tests/fixtures/dict.sql" >/dev/null || fail "cannot build the fixture dict.db"
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-
-# The app's profile and everything else per-user stays inside the temporary folder.
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-export NO_AT_BRIDGE=1
+session_display
+# The driver's launcher (launch.sh) starts this program, with the driver's environment.
 export YANHAI_E2E_APP=$bin/yanhai-automation
-
-port=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')
-# The driver starts the app in its own working folder, so "./dict.db" is the fixture.
-(cd "$work" && exec WebKitWebDriver --port="$port" >"$work/driver.log" 2>&1) &
-driver_pid=$!
-ready() { node -e 'fetch(process.argv[1]).then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(1))' \
-  "http://127.0.0.1:$port/status"; }
-for _ in $(seq 50); do ready && break; sleep 0.2; done
-ready || fail "WebKitWebDriver did not start: $(tail -5 "$work/driver.log")"
+session_driver
 
 mkdir -p "$root/test-artifacts"
-YANHAI_DRIVER_URL="http://127.0.0.1:$port" YANHAI_E2E_WORK=$work YANHAI_BIN_DIR=$bin \
+YANHAI_E2E_WORK=$work YANHAI_BIN_DIR=$bin \
   YANHAI_ARTIFACTS=$root/test-artifacts node "$root/host/e2e/app.test.mjs" | tee "$work/out.log"
 status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ]; then
