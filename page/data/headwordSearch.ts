@@ -1,7 +1,7 @@
 // Completion statements. The plain statement tests every headword with LIKE; when the dictionary
-// carries the builder's completion index (HeadwordChar), the candidates are first narrowed to the
-// rows holding the pattern's literal characters, and the same LIKE test runs on those only, so
-// both give the same rows.
+// carries the builder's completion index (HeadwordChar, which also holds each row's headword), the
+// candidates are first narrowed to the rows holding the pattern's literal characters, and the same
+// LIKE test runs on those only, so both give the same rows.
 import type { BindValue, BridgeRow, DatabaseHandle } from './DatabaseHandle';
 
 /** LIKE's wildcards: they stand for characters, so they narrow nothing. */
@@ -26,6 +26,7 @@ export function hasHeadwordIndex(db: DatabaseHandle): Promise<boolean> {
         'SELECT (SELECT count(*) FROM HeadwordCharState) = 1' +
           " AND (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Dictionary'" +
           " AND name IN ('HeadwordChar_stale_insert', 'HeadwordChar_stale_update', 'HeadwordChar_stale_delete')) = 3" +
+          " AND (SELECT count(*) FROM pragma_table_info('HeadwordChar') WHERE name = 'headword') = 1" +
           ' AND EXISTS (SELECT 1 FROM HeadwordChar) AS ready',
       )
       .then(
@@ -69,20 +70,22 @@ export function indexedHeadwordRows(
 ): Promise<BridgeRow[]> | undefined {
   const perText = texts.map(literalCharacters);
   if (perText.some((chars) => chars.length === 0)) return undefined;
-  // A row holding text t holds every literal character of t: intersect their rows per text,
-  // unite over the texts. The rows come back in rowid order, as a scan of Dictionary gives them.
-  const candidates = perText
-    .map(
-      (chars) =>
-        'SELECT row FROM (' +
-        chars.map(() => 'SELECT row FROM HeadwordChar WHERE char = ?').join(' INTERSECT ') +
-        ')',
-    )
-    .join(' UNION ');
-  const tests = texts.map(() => 'character LIKE ?').join(' OR ');
+  // A row holding text t holds every literal character of t: the index rows of t's first
+  // character whose row also holds the others; united over the texts. They come back in row
+  // order, as a scan of Dictionary gives them.
+  const candidates = perText.map(
+    ([, ...others]) =>
+      'SELECT row, headword FROM HeadwordChar WHERE char = ?' +
+      (others.length
+        ? ' AND row IN (' +
+          others.map(() => 'SELECT row FROM HeadwordChar WHERE char = ?').join(' INTERSECT ') +
+          ')'
+        : ''),
+  );
+  const tests = texts.map(() => 'headword LIKE ?').join(' OR ');
   const values: BindValue[] = [...perText.flat(), ...texts.map((t) => `%${t}%`)];
   return db.select(
-    `SELECT character FROM Dictionary WHERE rowid IN (${candidates}) AND (${tests})`,
+    `SELECT headword AS character FROM (${candidates.join(' UNION ')}) WHERE ${tests} ORDER BY row`,
     values,
   );
 }

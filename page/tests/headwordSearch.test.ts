@@ -79,6 +79,8 @@ describe('a dictionary without a usable index', () => {
   it.each([
     ['without the index', 'DROP TABLE HeadwordChar; DROP TABLE HeadwordCharState;'],
     ['with an empty index', 'DELETE FROM HeadwordChar;'],
+    // An index written before it carried the headwords.
+    ['with an index without headwords', 'ALTER TABLE HeadwordChar DROP COLUMN headword;'],
     // Changed headwords: the index knows neither 甲乙 nor DNX.
     [
       'with headwords changed after the index',

@@ -1,6 +1,7 @@
-// The completion index: every distinct character of every headword, mapped to its Dictionary row,
-// so that completion reads the few rows holding a typed character instead of testing every
-// headword with LIKE. ASCII letters are stored in lower case, because LIKE matches them in either
+// The completion index: every distinct character of every headword, mapped to its Dictionary row
+// and that row's headword, so that completion reads the few index rows holding a typed character
+// instead of testing every headword with LIKE, and never reads the Dictionary rows themselves
+// (a busy character's thousands of rows lie scattered through the file). ASCII letters are stored in lower case, because LIKE matches them in either
 // case. The page uses the index only while HeadwordCharState holds its row: triggers empty that
 // table on any change of Dictionary, and a dictionary written without the index, or whose
 // Dictionary was recreated (which drops the triggers), is searched the plain way.
@@ -14,14 +15,14 @@ DROP TRIGGER IF EXISTS HeadwordChar_stale_update;
 DROP TRIGGER IF EXISTS HeadwordChar_stale_delete;
 DROP TABLE IF EXISTS HeadwordChar;
 DROP TABLE IF EXISTS HeadwordCharState;
-CREATE TABLE HeadwordChar (char TEXT NOT NULL, row INTEGER NOT NULL, PRIMARY KEY (char, row)) WITHOUT ROWID;
-INSERT OR IGNORE INTO HeadwordChar (char, row)
-  WITH RECURSIVE split (row, char, rest) AS (
-    SELECT rowid, '', CAST(character AS TEXT) FROM Dictionary WHERE character IS NOT NULL
+CREATE TABLE HeadwordChar (char TEXT NOT NULL, row INTEGER NOT NULL, headword TEXT NOT NULL, PRIMARY KEY (char, row)) WITHOUT ROWID;
+INSERT OR IGNORE INTO HeadwordChar (char, row, headword)
+  WITH RECURSIVE split (row, char, rest, headword) AS (
+    SELECT rowid, '', CAST(character AS TEXT), character FROM Dictionary WHERE character IS NOT NULL
     UNION ALL
-    SELECT row, substr(rest, 1, 1), substr(rest, 2) FROM split WHERE rest <> ''
+    SELECT row, substr(rest, 1, 1), substr(rest, 2), headword FROM split WHERE rest <> ''
   )
-  SELECT CASE WHEN char BETWEEN 'A' AND 'Z' THEN char(unicode(char) + 32) ELSE char END, row
+  SELECT CASE WHEN char BETWEEN 'A' AND 'Z' THEN char(unicode(char) + 32) ELSE char END, row, headword
   FROM split WHERE char <> '';
 CREATE TABLE HeadwordCharState (ready INTEGER NOT NULL);
 INSERT INTO HeadwordCharState VALUES (1);

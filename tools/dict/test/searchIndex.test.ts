@@ -24,11 +24,15 @@ function bothWays(db: Database.Database, text: string): [number[], number[]] {
         .map((c) => (c >= 'A' && c <= 'Z' ? c.toLowerCase() : c)),
     ),
   ];
-  const candidates = chars
-    .map(() => 'SELECT row FROM HeadwordChar WHERE char = ?')
-    .join(' INTERSECT ');
+  // The index alone, headwords included: Dictionary is not read.
+  const others = chars
+    .slice(1)
+    .map(() => ' AND row IN (SELECT row FROM HeadwordChar WHERE char = ?)')
+    .join('');
   const indexed = db
-    .prepare(`SELECT rowid FROM Dictionary WHERE rowid IN (${candidates}) AND character LIKE ?`)
+    .prepare(
+      `SELECT row FROM HeadwordChar WHERE char = ?${others} AND headword LIKE ? ORDER BY row`,
+    )
     .pluck()
     .all(...chars, pattern) as number[];
   return [plain.sort((a, b) => a - b), indexed];
