@@ -2,12 +2,18 @@
 // carries the builder's completion index (HeadwordChar, which also holds each row's headword), the
 // candidates are first narrowed to the rows holding the pattern's literal characters, and the same
 // LIKE test runs on those only, so both give the same rows.
-import type { BindValue, BridgeRow, DatabaseHandle } from './DatabaseHandle';
+import type { BridgeRow, DatabaseHandle } from './DatabaseHandle';
 
 /** LIKE's wildcards: they stand for characters, so they narrow nothing. */
 const WILDCARDS = new Set(['%', '_']);
 /** Characters of one pattern looked up in the index; LIKE still checks the rest. */
 const MAX_INDEXED = 4;
+
+/** The index still matches Dictionary: its state row is there and so are the triggers that remove it. */
+const INDEX_CURRENT =
+  '(SELECT count(*) FROM HeadwordCharState) = 1' +
+  " AND (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Dictionary'" +
+  " AND name IN ('HeadwordChar_stale_insert', 'HeadwordChar_stale_update', 'HeadwordChar_stale_delete')) = 3";
 
 const indexReady = new WeakMap<DatabaseHandle, Promise<boolean>>();
 /** The settled answers of `indexReady`, so that a keystroke's query leaves without a wait. */
@@ -23,9 +29,7 @@ export function hasHeadwordIndex(db: DatabaseHandle): Promise<boolean> {
   if (!ready) {
     ready = db
       .select(
-        'SELECT (SELECT count(*) FROM HeadwordCharState) = 1' +
-          " AND (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Dictionary'" +
-          " AND name IN ('HeadwordChar_stale_insert', 'HeadwordChar_stale_update', 'HeadwordChar_stale_delete')) = 3" +
+        `SELECT ${INDEX_CURRENT}` +
           " AND (SELECT count(*) FROM pragma_table_info('HeadwordChar') WHERE name = 'headword') = 1" +
           ' AND EXISTS (SELECT 1 FROM HeadwordChar) AS ready',
       )
@@ -82,11 +86,16 @@ export function indexedHeadwordRows(
           ')'
         : ''),
   );
-  const tests = texts.map(() => 'headword LIKE ?').join(' OR ');
-  const values: BindValue[] = [...perText.flat(), ...texts.map((t) => `%${t}%`)];
+  const patterns = texts.map((t) => `%${t}%`);
+  const tests = (column: string) => texts.map(() => `${column} LIKE ?`).join(' OR ');
+  // The index was current when the page started; should Dictionary change or go while it runs,
+  // the statement sees it and takes the plain way (and fails as that way fails).
   return db.select(
-    `SELECT headword AS character FROM (${candidates.join(' UNION ')}) WHERE ${tests} ORDER BY row`,
-    values,
+    `SELECT character FROM (SELECT row, headword AS character FROM (SELECT 1 WHERE ${INDEX_CURRENT}),` +
+      ` (${candidates.join(' UNION ')}) WHERE ${tests('headword')}` +
+      ` UNION ALL SELECT Dictionary.rowid AS row, character FROM (SELECT 1 WHERE NOT (${INDEX_CURRENT})),` +
+      ` Dictionary WHERE ${tests('character')}) ORDER BY row`,
+    [...perText.flat(), ...patterns, ...patterns],
   );
 }
 

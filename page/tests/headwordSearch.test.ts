@@ -112,4 +112,17 @@ describe('a dictionary without a usable index', () => {
       await db.close();
     }
   });
+
+  it('notices a change made after the index was found current, and a Dictionary gone', async () => {
+    const db = await fixtureWith('changed-later', '');
+    try {
+      expect(await hasHeadwordIndex(db)).toBe(true);
+      await db.execute("UPDATE Dictionary SET character = '甲乙' WHERE id = 1");
+      expect(headwords(await headwordRows(db, ['乙']))).toEqual(['古乙', '甲乙']);
+      await db.execute('DROP TABLE Explain; DROP TABLE Dictionary');
+      await expect(headwordRows(db, ['乙'])).rejects.toBe('no such table: Dictionary (code 1)');
+    } finally {
+      await db.close();
+    }
+  });
 });

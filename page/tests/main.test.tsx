@@ -25,6 +25,9 @@ it('mounts the app at "/home" after the dictionary opened', async () => {
     await screen.findByRole('button', { name: 'add' }, { timeout: 10_000 }),
   ).toBeInTheDocument();
   expect(window.location.pathname).toBe('/home');
+  // The other views' code arrives after the first view; let it land here, not in the next test.
+  await (await import('../views/App')).loadAllViews();
+  await new Promise((settle) => setTimeout(settle, 0));
 });
 
 it('renders nothing when the dictionary cannot be opened', async () => {

@@ -28,7 +28,8 @@ describe('SearchBox completion', () => {
     const { user, field } = renderBox();
     await user.type(field, '行');
     await waitFor(() => expect(proposals()).toEqual(['行', '行', '行人']));
-    expect(host.selects()).toEqual([['行', '%行%']]);
+    // The index's character, then the pattern for the index's way and for the plain way.
+    expect(host.selects()).toEqual([['行', '%行%', '%行%']]);
     expect(highlighted()).toBe(-1);
   });
 
@@ -52,7 +53,7 @@ describe('SearchBox completion', () => {
     expect(host.selects()).toEqual([]);
     fireEvent.compositionEnd(field);
     await waitFor(() => expect(proposals()).toEqual(['行', '行', '行人']));
-    expect(host.selects()).toEqual([['行', '%行%']]);
+    expect(host.selects()).toEqual([['行', '%行%', '%行%']]);
   });
 
   it('drops an answer that a newer query has overtaken', async () => {
