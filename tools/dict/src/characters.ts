@@ -120,6 +120,8 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     }
   };
   classical(ctx.shuowen);
+  // The Ministry's labels of a reading (（讀音）, （語音）, （又音）) head the block it joins.
+  const labelled = new Map<Block, string>();
   for (const h of moe) {
     const r = moeReading(h.pinyin);
     // A variant form's entry ("「丟」的異體字。") may give no reading: it goes to the first block.
@@ -128,6 +130,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
       : own.readings.includes(r)
         ? own.at(r)
         : own.at(h.pinyin);
+    if (r && /（/.test(h.pinyin) && !labelled.has(block)) labelled.set(block, h.pinyin);
     for (const s of h.senses) block.content.push([s]);
   }
   classical(ctx.xuesheng.senses);
@@ -162,7 +165,17 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
   if (senseless()) own.at(own.readings[0] ?? '').content.push([unihanNote(ctx, u)]);
   for (const fb of groups)
     addQuotations(ctx, fb, fb === own ? c : (fb.blocks[0]?.header.character ?? c), u);
-  const blocks = groups.flatMap(ordered);
+  // Only now: quotations find their block by its bare reading.
+  for (const [block, pinyin] of labelled) block.header.pronunciation = pinyin;
+  // A traditional form's reading that the simplified character does not have stays on that form's
+  // own row: 乾 qián (乾坤) is never written 干, nor 幹 hán.
+  const ownReadings = new Set([...own.readings, ...common].map(moeReading));
+  const blocks = [
+    ...ordered(own),
+    ...[...others.values()].flatMap((fb) =>
+      ordered(fb).filter((b) => ownReadings.has(moeReading(b.header.pronunciation))),
+    ),
+  ];
   if (!blocks.length) blocks.push({ header: headerOf(u)(u.readings[0] ?? ''), content: [] });
 
   const entry: Entry = { blocks };
@@ -176,9 +189,26 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     .slice(0, maxRelated)
     .map((w) => w.slice(0, -c.length) + '～');
   if (related.length) entry.related = related;
-  const link = forms.map((f) => ctx.xuesheng.links.get(f)).find((l) => l !== undefined);
+  const link =
+    standardForm(ctx, u) ??
+    forms.map((f) => ctx.xuesheng.links.get(f)).find((l) => l !== undefined);
   if (link && link !== c && ctx.headwords.has(link)) entry.link = link;
   return entry;
+}
+
+/**
+ * The standard form of an old one: 爲 說文 and 康熙 write for 為, 説 旣 靑 眞 卽 for 說 既 青 真 即.
+ * An old form is a character that the Ministry's dictionary does not list and that is no
+ * simplified form; its standard form is the equivalent shape (Unihan's semantic and z-variants)
+ * that the Ministry does list, the one with the same simplified form first.
+ */
+export function standardForm(
+  ctx: Pick<Context, 'moe' | 'unihan' | 'fold'>,
+  u: UnihanChar,
+): string | undefined {
+  if (ctx.moe.entries.has(u.char) || u.traditional.length) return undefined;
+  const listed = u.equivalents.filter((e) => ctx.moe.entries.has(e));
+  return listed.find((e) => ctx.fold(e) === ctx.fold(u.char)) ?? listed[0];
 }
 
 /**
@@ -264,6 +294,10 @@ function standsForSeveral(ctx: Context, c: string): boolean {
 function ordered(fb: FormBlocks): Block[] {
   const weight = (b: Block) => b.content.reduce((n, g) => n + g.filter(isClassical).length, 0);
   fb.blocks.forEach(dropRepeats);
+  // 學生字典's notes on the shape (［解字］) close their block.
+  const isShape = (g: Sense[]) => (g[0]?.type ?? '').split('·')[0] === SenseType.shape;
+  for (const b of fb.blocks)
+    b.content = [...b.content.filter((g) => !isShape(g)), ...b.content.filter(isShape)];
   return fb.blocks
     .map((b, i) => ({ b, i, w: weight(b) }))
     .filter((x) => x.b.content.length > 0)
@@ -281,7 +315,12 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
   const live = fb.blocks.filter((b) => b.content.length);
   if (!live.length) return;
   const picked = new Map<Block, Map<number, string>>();
+  // A row quotes texts in its own script: a simplified character (说, 乐) the books stored in
+  // simplified characters, every other row those stored in traditional ones. A classical text's
+  // script is never converted (于/於, 后/後, 云/雲 cannot be told apart again).
+  const simplifiedRow = u.traditional.length > 0 && !standsForSeveral(ctx, u.char);
   for (const q of ctx.classics.clausesWith(form)) {
+    if (q.simplified !== simplifiedRow) continue;
     if (!q.clause.includes(form) && (standsForSeveral(ctx, ctx.fold(form)) || form !== u.char))
       continue;
     // In a text stored in simplified characters 后 may be 後: such a form is quoted from the

@@ -15,6 +15,7 @@ import {
   expandChip,
   query,
   readRows,
+  reverseStatements,
   sourcesDir,
   tempDir,
   toolDir,
@@ -174,6 +175,47 @@ describe(
         console.log(`figures: findEntries 一 ${time(find, ['一', '壹', '一'])}`);
         console.log(`figures: suggestHeadwords 行 ${time(suggest, ['%行%', '%行%'])}`);
         console.log(`figures: searchDefinitions 步|walk ${time(reverse, ['%步%', '%walk%'])}`);
+      } finally {
+        db.close();
+      }
+    });
+
+    test('the reverse look-up answers first with the classical words, the same way through the index or not', () => {
+      const db = new Database(path, { readonly: true });
+      try {
+        const firstTen = (terms: string[]) => {
+          const [plain, indexed] = reverseStatements(terms).map((st) =>
+            db.prepare(st.sql).all(...st.values),
+          );
+          assert.deepEqual(indexed, plain, terms.join('|'));
+          const ten = (plain as { character: string }[]).slice(0, 10).map((r) => r.character);
+          console.log(`figures: reverse look-up ${terms[0]}: ${ten.join(' ')}`);
+          return ten;
+        };
+        const die = firstTen(['死']);
+        const dying = [
+          '卒',
+          '崩',
+          '薨',
+          '歿',
+          '殁',
+          '殂',
+          '亡',
+          '逝',
+          '徂',
+          '沒',
+          '没',
+          '終',
+          '故',
+          '去',
+        ];
+        assert.ok(die.filter((c) => dying.includes(c)).length >= 5, die.join(' '));
+        const state = firstTen(['國家', '国家']);
+        assert.ok(
+          state.includes('邦') && (state.includes('國') || state.includes('国')),
+          state.join(' '),
+        );
+        firstTen(['喜歡', '喜欢']);
       } finally {
         db.close();
       }
