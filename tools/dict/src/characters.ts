@@ -7,7 +7,7 @@ import type { Material, MaterialIndex } from './material.js';
 import { moeReading } from './moe.js';
 import { idsStructure, oneComponent, type StructureSources, topParts } from './ids.js';
 import { dropRepeats, isSelfVariant } from './noise.js';
-import { allows } from './fanqie.js';
+import { allows, guangyunReadings } from './fanqie.js';
 import { markPinyin, splitTone } from './pinyin.js';
 import type { UnihanChar } from './unihan.js';
 
@@ -176,6 +176,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
       ordered(fb).filter((b) => ownReadings.has(moeReading(b.header.pronunciation))),
     ),
   ];
+  for (const b of blocks) middleChinese(ctx, b);
   if (!blocks.length) blocks.push({ header: headerOf(u)(u.readings[0] ?? ''), content: [] });
 
   const entry: Entry = { blocks };
@@ -199,16 +200,42 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
 /**
  * The standard form of an old one: 爲 說文 and 康熙 write for 為, 説 旣 靑 眞 卽 for 說 既 青 真 即.
  * An old form is a character that the Ministry's dictionary does not list and that is no
- * simplified form; its standard form is the equivalent shape (Unihan's semantic and z-variants)
- * that the Ministry does list, the one with the same simplified form first.
+ * simplified form; its standard forms are the ones the Ministry does list among CC-CEDICT's
+ * "variant of" (旣, 靑: Unihan relates them to nothing) and Unihan's semantic and z-variants.
+ * The link goes to the first, one with the same simplified form first.
  */
-export function standardForm(
-  ctx: Pick<Context, 'moe' | 'unihan' | 'fold'>,
-  u: UnihanChar,
-): string | undefined {
-  if (ctx.moe.entries.has(u.char) || u.traditional.length) return undefined;
-  const listed = u.equivalents.filter((e) => ctx.moe.entries.has(e));
+export function standardForms(ctx: Pick<Context, 'moe' | 'charSenses'>, u: UnihanChar): string[] {
+  if (ctx.moe.entries.has(u.char) || u.traditional.length) return [];
+  const named = (ctx.charSenses.get(u.char) ?? []).flatMap((e) =>
+    e.traditional === u.char && e.variantOf ? [e.variantOf[0]] : [],
+  );
+  return [...new Set([...named, ...u.equivalents])].filter(
+    (e) => e !== u.char && ctx.moe.entries.has(e),
+  );
+}
+
+function standardForm(ctx: Context, u: UnihanChar): string | undefined {
+  const listed = standardForms(ctx, u);
   return listed.find((e) => ctx.fold(e) === ctx.fold(u.char)) ?? listed[0];
+}
+
+/**
+ * The Middle Chinese of a block's reading, first in the block: each 廣韻 reading of the heading
+ * form (of its one traditional form for a simplified character) whose 反切 gives the block's
+ * reading today, "盧各切，來母鐸韻入聲" under 樂 lè.
+ */
+function middleChinese(ctx: Context, block: Block): void {
+  const form = block.header.character;
+  const readingsOf = (c: string) => ctx.unihan.get(c)?.readings ?? [];
+  const variantsOf = (c: string) => ctx.unihan.get(c)?.equivalents ?? [];
+  let found = guangyunReadings(form, readingsOf, variantsOf);
+  const traditional = ctx.unihan.get(form)?.traditional ?? [];
+  if (!found.length && traditional.length === 1)
+    found = guangyunReadings(traditional[0], readingsOf, variantsOf);
+  const syllable = block.header.pronunciation.replace(/（[^）]*）/g, '').trim();
+  const texts = [...new Set(found.filter((g) => allows(g.reading, syllable)).map((g) => g.text))];
+  if (texts.length)
+    block.content.unshift([{ type: SenseType.guangyun, explain: texts.join('；') }]);
 }
 
 /**

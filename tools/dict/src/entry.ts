@@ -25,6 +25,8 @@ export const SenseType = {
   note: '案',
   /** 學生字典's note on the shape of the character (［解字］), the last group of its block. */
   shape: '解字',
+  /** The Middle Chinese reading of a block: 反切, initial, rhyme and tone, from 廣韻. */
+  guangyun: '廣韻',
 } as const;
 
 // Notes on the text or on the shape of the character define nothing either.
@@ -34,6 +36,7 @@ const notDefinitions = new Set<string>([
   SenseType.unihan,
   SenseType.note,
   SenseType.shape,
+  SenseType.guangyun,
 ]);
 
 /** A definition in Chinese: not English, and not a quotation list or a note that defines nothing. */

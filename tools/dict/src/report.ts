@@ -9,7 +9,7 @@ import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.
 import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
 import { withGlyphMarks } from './moe.js';
-import { structureSources } from './characters.js';
+import { standardForms, structureSources } from './characters.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */
@@ -160,8 +160,23 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
     ministryLine(rows, ctx),
     noiseLine(rows, ctx),
     scriptLine(rows, ctx),
+    guangyunLine(rows),
     structureLine(rows, ctx),
   ].join('\n');
+}
+
+/** Blocks of character rows that open with the 廣韻 reading (反切, initial, rhyme, tone) they come from. */
+function guangyunLine(rows: Row[]): string {
+  let blocks = 0;
+  let withReading = 0;
+  for (const r of rows) {
+    if ([...r.character].length !== 1) continue;
+    for (const b of r.entry.blocks ?? []) {
+      blocks++;
+      if (b.content[0]?.[0]?.type === SenseType.guangyun) withReading++;
+    }
+  }
+  return `  character blocks that open with their 廣韻 reading: ${withReading} of ${blocks}`;
 }
 
 /**
@@ -228,8 +243,7 @@ function noiseLine(rows: Row[], ctx: Context): string {
       }
     }
     const u = ctx.unihan.get(r.character);
-    if (!u || ctx.moe.entries.has(u.char) || u.traditional.length) continue;
-    const standard = u.equivalents.filter((e) => ctx.moe.entries.has(e));
+    const standard = u ? standardForms(ctx, u) : [];
     if (!standard.length) continue;
     oldForms++;
     if (!r.entry.link || !standard.includes(r.entry.link)) unlinked++;
@@ -240,7 +254,7 @@ function noiseLine(rows: Row[], ctx: Context): string {
     ` 「同上」 senses left ${sameAbove} (written 同「X」: ${k.sameAsAbove});` +
     ` 康熙 editor's notes (案) kept ${k.notes}, in paragraphs left out ${k.notesLeft};` +
     ` ［解字］ notes ${shape}, followed by a numbered sense ${numberedShape}\n` +
-    `  old forms (no Ministry entry, an equivalent form in it): ${oldForms}, without a link to it ${unlinked}`
+    `  old forms (no Ministry entry; a variant form in it, by CC-CEDICT or Unihan): ${oldForms}, without a link to one ${unlinked}`
   );
 }
 

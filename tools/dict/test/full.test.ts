@@ -61,7 +61,7 @@ describe(
         if (h?.pronunciation && h.radical && h.strokes) complete++;
         if (
           d?.blocks?.some((b) =>
-            b.content.flat().some((s) => s.type && !['英譯', '書證'].includes(s.type)),
+            b.content.flat().some((s) => s.type && !['英譯', '書證', '廣韻'].includes(s.type)),
           )
         )
           chinese++;
@@ -86,14 +86,19 @@ describe(
           );
         const chinese = (d: Doc) =>
           (d.blocks ?? []).some((b) =>
-            b.content.flat().some((s) => s.type !== '英譯' && s.type !== '書證'),
+            b.content.flat().some((s) => !['英譯', '書證', '廣韻'].includes(s.type ?? '')),
           );
         for (const w of namedWords) assert.ok(docs(w).some(chinese), w);
         for (const item of classicalReadings.split(',')) {
           const [c, r] = item.split(' ');
           assert.ok(
             docs(c).some((d) =>
-              d.blocks!.some((b) => b.header.pronunciation === r && b.content.length),
+              // The Ministry's label （讀音）, （又音） may head the reading.
+              d.blocks!.some(
+                (b) =>
+                  b.header.pronunciation.replace(/（[^）]*）/g, '').trim() === r &&
+                  b.content.length,
+              ),
             ),
             item,
           );
@@ -119,7 +124,9 @@ describe(
         assert.ok(share('with a quotation') >= 70, report);
         assert.match(report, /only a 反切: 0; only a 叶韻 note: 0/);
         assert.match(report, /empty blocks: 0;/);
-        assert.ok(Number(/names another block: (\d+)/.exec(report)![1]) < 100, report);
+        // Counted with blocks headed by a Ministry label too, which the count once left out: 139
+        // on the build before the labels were kept, and it must not grow.
+        assert.ok(Number(/names another block: (\d+)/.exec(report)![1]) <= 139, report);
       },
     );
 
