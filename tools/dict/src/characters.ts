@@ -176,7 +176,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
       ordered(fb).filter((b) => ownReadings.has(moeReading(b.header.pronunciation))),
     ),
   ];
-  for (const b of blocks) middleChinese(ctx, b);
+  middleChinese(ctx, blocks);
   if (!blocks.length) blocks.push({ header: headerOf(u)(u.readings[0] ?? ''), content: [] });
 
   const entry: Entry = { blocks };
@@ -220,22 +220,30 @@ function standardForm(ctx: Context, u: UnihanChar): string | undefined {
 }
 
 /**
- * The Middle Chinese of a block's reading, first in the block: each 廣韻 reading of the heading
+ * The Middle Chinese of a block's reading, first in the block: the 廣韻 reading of the heading
  * form (of its one traditional form for a simplified character) whose 反切 gives the block's
- * reading today, "盧各切，來母鐸韻入聲" under 樂 lè.
+ * reading today, "盧各切，來母鐸韻入聲" under 樂 lè. Only where that is unambiguous: a 反切 that
+ * fits several blocks of the form, or a block that several fit (樂 yào: 五教切, and 五角切, which
+ * is yuè though the rule spells it yào), gets none.
  */
-function middleChinese(ctx: Context, block: Block): void {
-  const form = block.header.character;
+function middleChinese(ctx: Context, blocks: Block[]): void {
   const readingsOf = (c: string) => ctx.unihan.get(c)?.readings ?? [];
   const variantsOf = (c: string) => ctx.unihan.get(c)?.equivalents ?? [];
-  let found = guangyunReadings(form, readingsOf, variantsOf);
-  const traditional = ctx.unihan.get(form)?.traditional ?? [];
-  if (!found.length && traditional.length === 1)
-    found = guangyunReadings(traditional[0], readingsOf, variantsOf);
-  const syllable = block.header.pronunciation.replace(/（[^）]*）/g, '').trim();
-  const texts = [...new Set(found.filter((g) => allows(g.reading, syllable)).map((g) => g.text))];
-  if (texts.length)
-    block.content.unshift([{ type: SenseType.guangyun, explain: texts.join('；') }]);
+  const syllable = (b: Block) => b.header.pronunciation.replace(/（[^）]*）/g, '').trim();
+  for (const form of new Set(blocks.map((b) => b.header.character))) {
+    const own = blocks.filter((b) => b.header.character === form);
+    let found = guangyunReadings(form, readingsOf, variantsOf);
+    const traditional = ctx.unihan.get(form)?.traditional ?? [];
+    if (!found.length && traditional.length === 1)
+      found = guangyunReadings(traditional[0], readingsOf, variantsOf);
+    found = [...new Map(found.map((g) => [g.text, g])).values()];
+    const fits = found.map((g) => own.filter((b) => allows(g.reading, syllable(b))));
+    for (const b of own) {
+      const mine = found.filter((_, i) => fits[i].includes(b));
+      if (mine.length === 1 && fits[found.indexOf(mine[0])].length === 1)
+        b.content.unshift([{ type: SenseType.guangyun, explain: mine[0].text }]);
+    }
+  }
 }
 
 /**

@@ -161,8 +161,38 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
     noiseLine(rows, ctx),
     scriptLine(rows, ctx),
     guangyunLine(rows),
+    chipLine(rows, ctx),
     structureLine(rows, ctx),
   ].join('\n');
+}
+
+/**
+ * Chips of character rows in two scripts: rows whose chips hold a simplified-only and a
+ * traditional-only spelling (人间 beside 人倫), and rows that show one word in both spellings.
+ */
+function chipLine(rows: Row[], ctx: Context): string {
+  const simplified = new Set<string>();
+  const traditional = new Set<string>();
+  for (const e of ctx.cedict)
+    if (e.simplified !== e.traditional) {
+      simplified.add(e.simplified);
+      traditional.add(e.traditional);
+    }
+  const onlySimplified = (w: string) => simplified.has(w) && !traditional.has(w);
+  const onlyTraditional = (w: string) => traditional.has(w) && !simplified.has(w);
+  let mixed = 0;
+  let twice = 0;
+  for (const r of rows) {
+    if ([...r.character].length !== 1) continue;
+    const words = [
+      ...(r.entry.prefix ?? []).map((c) => c.replace(/～/g, r.character)),
+      ...(r.entry.related ?? []).map((c) => c.replace(/～/g, r.character)),
+    ];
+    if (words.some(onlySimplified) && words.some(onlyTraditional)) mixed++;
+    const folded = words.map(ctx.fold);
+    if (new Set(folded).size < folded.length) twice++;
+  }
+  return `  chips: character rows mixing scripts ${mixed}, showing a word twice (both spellings) ${twice}`;
 }
 
 /** Blocks of character rows that open with the 廣韻 reading (反切, initial, rhyme, tone) they come from. */

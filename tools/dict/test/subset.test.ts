@@ -568,13 +568,18 @@ describe(
         doc(out, c)[0].blocks!.find((b) => b.header.pronunciation === r)!.content[0][0];
       for (const [c, r, text] of [
         ['樂', 'lè', '盧各切，來母鐸韻入聲'],
-        ['行', 'xíng', '戶庚切，匣母庚韻平聲'],
-        ['樂', 'yào', '五教切，疑母效韻去聲'],
+        ['行', 'hàng', '下浪切，匣母宕韻去聲'],
+        ['行', 'xìng', '下更切，匣母映韻去聲'],
+
         ['乐', 'lè', '盧各切，來母鐸韻入聲'],
         ['行', 'háng', '胡郎切，匣母唐韻平聲'],
         ['說', 'yuè', '弋雪切，以母薛韻入聲'],
       ])
         assert.deepEqual(first(c, r), { type: '廣韻', explain: text }, `${c} ${r}`);
+      // 五教切 and 五角切 both spell yào by the rule, though 五角切 is yuè; 戶庚切 spells xíng and
+      // héng alike: where it is not one reading for one block, none is shown.
+      assert.notEqual(first('樂', 'yào').type, '廣韻');
+      assert.notEqual(first('行', 'xíng').type, '廣韻');
       assert.match(summary.report, /character blocks that open with their 廣韻 reading: [1-9]/);
     });
 
