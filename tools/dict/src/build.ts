@@ -9,7 +9,9 @@ import type { Context } from './context.js';
 import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
+import { readingOrder } from './order.js';
 import { dataReport } from './report.js';
+import { withGlyphMarks } from './moe.js';
 import { writeSearchIndex } from './searchIndex.js';
 import { sourceList } from './sources.js';
 import type { UnihanChar } from './unihan.js';
@@ -46,12 +48,13 @@ export function build(options: BuildOptions): BuildSummary {
   const keep = (w: string) => !options.subset || options.subset.has(w);
 
   const loaded = loadSources(options.sourcesDir, options.classicsDir, keep, stage);
-  const { ctx, chars, wordForms, words } = prepare(loaded, keep, stage);
-  const rows: Row[] = [];
+  const { ctx, chars, wordForms, words, frequency } = prepare(loaded, keep, stage);
+  let rows: Row[] = [];
   for (const u of chars) rows.push({ character: u.char, entry: characterEntry(ctx, u) });
   stage(`${chars.length} character entries`);
   for (const w of wordForms) rows.push({ character: w, entry: wordEntry(ctx, w, words.get(w)!) });
   stage(`${wordForms.length} word entries`);
+  rows = readingOrder(rows, (w) => frequency.get(ctx.fold(w)) ?? 0).map(glyphMarked);
 
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (written) =>
     dataReport({ rows, ctx, explains: written }),
@@ -80,7 +83,11 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
     .sort((a, b) => cmp(a.char, b.char));
   const wordForms = [...words.keys()].sort(cmp);
   const fold = (text: string) => [...text].map((ch) => unihan.get(ch)?.fold ?? ch).join('');
-  const classics = loaded.classicsDir ? new Classics(loaded.classicsDir, fold) : undefined;
+  const simplifiedOnly = (ch: string) =>
+    (unihan.get(ch)?.traditional.length ?? 0) > 0 && !(unihan.get(ch)?.simplified.length ?? 0);
+  const classics = loaded.classicsDir
+    ? new Classics(loaded.classicsDir, fold, simplifiedOnly)
+    : undefined;
   const occurrences = classics ? classics.occurrences(wordForms) : new Map<string, number>();
   stage(
     classics
@@ -93,7 +100,8 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
       yield* dictionaryText(loaded);
       for (const q of classics?.quotations ?? []) yield q.clause;
     })(),
-    withRests(wordForms),
+    // Characters too: the rows are ordered by it.
+    [...withRests(wordForms), ...chars.map((u) => u.char)],
     fold,
   );
   stage(`word frequencies from the classical dictionaries' text and the eight texts`);
@@ -118,7 +126,7 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
     prefixOf: chips.prefixOf,
     relatedOf: chips.relatedOf,
   };
-  return { ctx, chars, wordForms, words };
+  return { ctx, chars, wordForms, words, frequency };
 }
 
 /** Coverage of the 通用规范汉字表: complete headers, and at least one Chinese-language sense. */
@@ -139,6 +147,19 @@ function standardFigures(chars: UnihanChar[], rows: Row[]) {
     if (chinese) standardChinese++;
   }
   return { standard, standardComplete, standardChinese };
+}
+
+/**
+ * A row whose headword, chips or links name a word of the Ministry with a glyph outside Unicode
+ * (`{[8e40]}`): written with 〓, as the Ministry's senses are. Two such words stay two rows.
+ */
+function glyphMarked(row: Row): Row {
+  const json = JSON.stringify(row.entry);
+  if (!row.character.includes('{[') && !json.includes('{[')) return row;
+  return {
+    character: withGlyphMarks(row.character),
+    entry: JSON.parse(withGlyphMarks(json)) as Entry,
+  };
 }
 
 /** UTF-16 code unit order: fixed, independent of locale. */

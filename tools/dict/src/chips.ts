@@ -182,15 +182,17 @@ export function chipIndex(src: ChipSource): {
       if (sc[i] && sc[i] !== ch) simplifiedOnly.add(sc[i]);
     });
   }
-  // One spelling per word, in the character's own script: 說 lists 說話, 说 lists 说话, and 行
-  // (alike in both) lists 行车 and the traditional words that have no simplified spelling.
-  const spelt = (c: string, list: string[]) => {
-    if (src.fold(c) !== c || simplifiedOnly.has(c)) return list;
-    const simplified = new Set(list.filter((w) => simplifiedForms.has(w)));
-    return list.filter(
-      (w) => simplified.has(w) || !simplified.has(counterpart.get(w) ?? src.fold(w)),
-    );
-  };
+  // Chips in the row's script, each word once. A character that simplified text writes for
+  // another (说, 乐, 干, 后) lists simplified spellings (说话, 干将), never their traditional
+  // spellings (干將); every other character (說, 行, 不) traditional ones (行車, 人間, 說話), never a
+  // spelling that only simplified text uses (行车, 人间).
+  const traditionalForms = new Set<string>();
+  for (const e of src.cedict) traditionalForms.add(e.traditional);
+  const simplifiedSpelling = (w: string) =>
+    simplifiedForms.has(w) && !traditionalForms.has(w) && !src.moeWords.has(w);
+  const traditionalSpelling = (w: string) => counterpart.has(w) && !simplifiedForms.has(w);
+  const spelt = (c: string, list: string[]) =>
+    list.filter((w) => (simplifiedOnly.has(c) ? !traditionalSpelling(w) : !simplifiedSpelling(w)));
   const pick = (map: Map<string, string[]>, c: string, by: (a: string, b: string) => number) =>
     [...new Set(spelt(c, map.get(c) ?? []))].sort(by);
   return {

@@ -68,6 +68,8 @@ export type Fold = (text: string) => string;
 /** One quotation: the text as stored and the clause folded, to find a character and its words. */
 export interface Quotation {
   book: number;
+  /** The clause's book is stored in simplified characters (論語, 詩經, 楚辭 in chinese-poetry). */
+  simplified: boolean;
   text: string; // 《論語·學而》：學而時習之
   clause: string; // the clause as stored
   folded: string;
@@ -82,17 +84,36 @@ export class Classics {
   private readonly byChar = new Map<string, number[]>();
   private readonly text: string;
 
+  /**
+   * `simplifiedOnly` tells a character that only simplified text writes (说, 乐): a book with more
+   * of those than of characters that folding changes (說, 樂) is stored in simplified characters.
+   */
   constructor(
     dir: string,
     private readonly fold: Fold,
+    simplifiedOnly: (ch: string) => boolean = () => false,
   ) {
     const all: string[] = [];
-    for (const p of passages(dir)) {
+    const stored = passages(dir);
+    const tally = new Map<number, number>();
+    for (const p of stored)
+      for (const ch of p.text) {
+        const d = simplifiedOnly(ch) ? 1 : fold(ch) !== ch ? -1 : 0;
+        if (d) tally.set(p.book, (tally.get(p.book) ?? 0) + d);
+      }
+    for (const p of stored) {
+      const simplified = (tally.get(p.book) ?? 0) > 0;
       all.push(fold(p.text));
       for (const clause of clauses(p.text)) {
         const folded = fold(clause);
         const i = this.quotations.length;
-        this.quotations.push({ book: p.book, text: `${p.source}：${clause}`, clause, folded });
+        this.quotations.push({
+          book: p.book,
+          simplified,
+          text: `${p.source}：${clause}`,
+          clause,
+          folded,
+        });
         for (const ch of new Set(folded)) {
           const list = this.byChar.get(ch);
           if (list) list.push(i);

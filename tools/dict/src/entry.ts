@@ -21,13 +21,27 @@ export const SenseType = {
   reading: '音',
   /** What Unihan says of a character no source defines: its variants, where it is printed. */
   unihan: 'Unihan',
+  /** An editor's note of the 康熙 edition (案…), after the sense it corrects. */
+  note: '案',
+  /** 學生字典's note on the shape of the character (［解字］), the last group of its block. */
+  shape: '解字',
+  /** The Middle Chinese reading of a block: 反切, initial, rhyme and tone, from 廣韻. */
+  guangyun: '廣韻',
 } as const;
 
-const notDefinitions = new Set<string>([SenseType.quotations, SenseType.reading, SenseType.unihan]);
+// Notes on the text or on the shape of the character define nothing either.
+const notDefinitions = new Set<string>([
+  SenseType.quotations,
+  SenseType.reading,
+  SenseType.unihan,
+  SenseType.note,
+  SenseType.shape,
+  SenseType.guangyun,
+]);
 
 /** A definition in Chinese: not English, and not a quotation list or a note that defines nothing. */
 export const isChineseDefinition = (s: { type?: string }) =>
-  s.type !== SenseType.english && !notDefinitions.has(s.type ?? '');
+  s.type !== SenseType.english && !notDefinitions.has((s.type ?? '').split('·')[0]);
 
 /** Definition texts of an entry for the Explain table: every sense and sub-sense, once each. */
 export function explainTexts(entry: Entry): string[] {
@@ -36,9 +50,10 @@ export function explainTexts(entry: Entry): string[] {
     for (const group of block.content) {
       for (const sense of group) {
         // Quotations, reading notes and what Unihan says of an undefined character define nothing.
-        if (notDefinitions.has(sense.type ?? '')) continue;
+        if (notDefinitions.has((sense.type ?? '').split('·')[0])) continue;
         seen.add(sense.explain);
-        for (const sub of sense.subcontent ?? []) seen.add(sub.explain);
+        for (const sub of sense.subcontent ?? [])
+          if (!notDefinitions.has(sub.type ?? '')) seen.add(sub.explain);
       }
     }
   }

@@ -175,3 +175,28 @@ export function allows(r: FanqieReading, syllable: string): boolean {
   const t = splitTone(syllable);
   return r.bare.has(t.bare) && r.tones.includes(t.tone);
 }
+
+/** A reading that 廣韻 records for a character by a 反切, and what that 反切 allows today. */
+export interface GuangyunReading {
+  /** "盧各切，來母鐸韻入聲": the 反切, the initial, the rhyme as 廣韻 heads it, the tone. */
+  text: string;
+  reading: FanqieReading;
+}
+
+/** The 廣韻 readings of a character that have a 反切 (not those given by a homophone). */
+export function guangyunReadings(
+  head: string,
+  readingsOf: (c: string) => string[],
+  variantsOf: VariantsOf = () => [],
+): GuangyunReading[] {
+  const out: GuangyunReading[] = [];
+  for (const r of query(head)) {
+    if (!r.反切 || r.來源?.文獻 !== '廣韻') continue;
+    const [upper, lower] = [...r.反切];
+    const reading = fanqieMandarin(head, upper, lower, readingsOf, variantsOf);
+    if (!reading?.exact) continue;
+    const p = r.音韻地位;
+    out.push({ text: `${r.反切}切，${p.母}母${r.來源.韻目}韻${p.聲}聲`, reading });
+  }
+  return out;
+}

@@ -4,7 +4,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { SenseType, type Sense } from './entry.js';
-import { type MaterialIndex, type Reading, push } from './material.js';
+import { type MaterialIndex, markPrivateUse, type Reading, push } from './material.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
 import { allows, fanqieMandarin, type VariantsOf } from './fanqie.js';
 import { splitTone } from './pinyin.js';
@@ -52,8 +52,23 @@ export function kangxiSense(paragraph: string): Sense | undefined {
   return { type: SenseType.kangxi, explain: text, ...(examples.length ? { examples } : {}) };
 }
 
+/** Marks around an editor's note (案…) inside a paragraph, until it is taken out. */
+const noteOpen = '\u0001';
+const noteClose = '\u0002';
+const noteMark = /\u0001([^\u0002]*)\u0002/g;
+
+/** The edition's note as shown: "(案，應作《物類相感志》) --" → "案，應作《物類相感志》". */
+export function editorNote(raw: string): string {
+  const m = /^\(([\s\S]*)\)\s*-*\s*$/.exec(raw.trim());
+  return (m ? m[1] : raw).trim();
+}
+
+/** A sense that only says it is the same as the character before it ("《集韻》同上。"). */
+const sameAsAbove = /^(?:《[^》]+》)*同上。?$/;
+
 function plain(body: string): string {
-  return body
+  return markPrivateUse(body)
+    .replace(/<note n="([^"]*)"\s*\/>/g, (_, n: string) => noteOpen + n + noteClose)
     .replace(/<note[^>]*\/>/g, '')
     .replace(/<pb[^>]*\/>/g, '')
     .replace(/&kxr-[^;]*;/g, '〓')
@@ -121,12 +136,25 @@ export function noteReading(
   return { bare: new Set([t.bare]), tones: [t.tone], like };
 }
 
+/** What became of the edition's notes and of 「同上」. */
+export interface KangxiStats {
+  /** Notes (案…) kept, typed 案, after the sense they correct. */
+  notes: number;
+  /** Notes in a paragraph that is left out (a 叶韻 note) or before any sense of the entry. */
+  notesLeft: number;
+  /** 「同上」 senses written 同「X」 with the character listed before. */
+  sameAsAbove: number;
+}
+
 export function readKangxi(
   dir: string,
   readingsOf: ReadingsOf = () => [],
   variantsOf: VariantsOf = () => [],
+  stats: KangxiStats = { notes: 0, notesLeft: 0, sameAsAbove: 0 },
 ): MaterialIndex {
   const out: MaterialIndex = new Map();
+  // The character listed before the current one, which 「同上」 names.
+  let previous: string | undefined;
   const files = readdirSync(dir)
     .filter((f) => f.endsWith('.xml'))
     .sort();
@@ -137,27 +165,52 @@ export function readKangxi(
       const code = parseInt(m[1], 16);
       if (code < 0x2e80) continue;
       const head = String.fromCodePoint(code);
+      const before = previous;
+      previous = head;
       const body = /<t>([\s\S]*?)<\/t>/.exec(m[2])?.[1];
       if (!body) continue;
+      let last: Sense | undefined;
       // A <ph/> paragraph opens a reading; the <d/> senses after it share that reading.
       let reading: Reading | undefined;
       let readingCount = 0;
       let rhyme = false;
       let opener = '<ph/>';
-      for (const part of plain(body).split(/(<ph\/>|<d\/>|<dd\/>)/)) {
-        if (part.startsWith('<')) {
-          opener = part;
+      for (const marked of plain(body).split(/(<ph\/>|<d\/>|<dd\/>)/)) {
+        if (marked.startsWith('<')) {
+          opener = marked;
           continue;
         }
+        // The edition's notes follow the sense they correct, typed 案; a paragraph left out
+        // takes its notes with it.
+        const notes = [...marked.matchAll(noteMark)].map((n) => editorNote(n[1]));
+        const part = marked.replace(noteMark, '');
+        const attach = (sense: Sense | undefined) => {
+          if (!notes.length) return;
+          if (!sense) return void (stats.notesLeft += notes.length);
+          sense.subcontent = [
+            ...(sense.subcontent ?? []),
+            ...notes.map((explain) => ({ type: SenseType.note, explain })),
+          ];
+          stats.notes += notes.length;
+        };
         if (opener === '<ph/>' && part.trim()) {
           // A 叶韻 paragraph only makes a line of verse rhyme: no reading and no sense of the word.
           rhyme = isRhymeNote(part);
           reading = rhyme ? undefined : homophoneReading(part, readingsOf, head, variantsOf);
           if (!rhyme) readingCount++;
         }
-        if (rhyme || (opener !== '<ph/>' && isRhymeNote(part))) continue;
+        if (rhyme || (opener !== '<ph/>' && isRhymeNote(part))) {
+          attach(undefined);
+          continue;
+        }
         const sense = part.trim() ? kangxiSense(part) : undefined;
+        if (sense && before && sameAsAbove.test(sense.explain)) {
+          sense.explain = sense.explain.replace('同上', `同「${before}」`);
+          stats.sameAsAbove++;
+        }
         if (!sense) {
+          // A paragraph that only gives a reading: its notes follow the sense before it.
+          attach(last);
           // Kept apart, for a character that has no other sense to show (《海篇》：音姚。).
           if (opener === '<ph/>' && part.trim())
             push(out, head, {
@@ -171,6 +224,8 @@ export function readKangxi(
         // 〔註〕音X"), read by its cited commentary.
         const note =
           opener !== '<ph/>' || !reading ? noteReading(part, head, readingsOf) : undefined;
+        attach(sense);
+        last = sense;
         push(
           out,
           head,

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { readCedict, type CedictEntry } from './cedict.js';
 import { GlyphResolver, Glyphs } from './glyphs.js';
 import { readIds } from './ids.js';
-import { readKangxi } from './kangxi.js';
+import { type KangxiStats, readKangxi } from './kangxi.js';
 import type { MaterialIndex } from './material.js';
 import { type MoeData, readMoe } from './moe.js';
 import { readShuowen } from './shuowen.js';
@@ -21,6 +21,7 @@ export interface Loaded {
   shuowen: MaterialIndex;
   xuesheng: XueshengData;
   kangxi: MaterialIndex;
+  kangxiStats: KangxiStats;
   ids: Map<string, string>;
   /** Glyph descriptions resolved while the sources were read, and what resolves them. */
   glyphs: Glyphs;
@@ -68,10 +69,13 @@ export function loadSources(
     ? readXuesheng(xueshengPath, readingsOf, glyphs)
     : { senses: new Map(), links: new Map<string, string>() };
   const variantsOf = (c: string) => unihan.get(c)?.equivalents ?? [];
+  const kangxiStats: KangxiStats = { notes: 0, notesLeft: 0, sameAsAbove: 0 };
   const kangxi: MaterialIndex = kangxiDir
-    ? readKangxi(kangxiDir, readingsOf, variantsOf)
+    ? readKangxi(kangxiDir, readingsOf, variantsOf, kangxiStats)
     : new Map();
-  const moe: MoeData = moePath ? readMoe(moePath, keep) : { entries: new Map(), placeholders: 0 };
+  const moe: MoeData = moePath
+    ? readMoe(moePath, keep)
+    : { entries: new Map(), placeholders: 0, emptyDefs: 0, textless: 0 };
   if (shuowenPath) used.add('說文解字 (段注)');
   if (xueshengPath) used.add('學生字典');
   if (kangxiDir) used.add('康熙字典');
@@ -94,6 +98,7 @@ export function loadSources(
     shuowen,
     xuesheng,
     kangxi,
+    kangxiStats,
     ids,
     glyphs,
     moe,

@@ -26,9 +26,16 @@ export function push<K, V>(map: Map<K, V[]>, key: K, value: V): void {
   else map.set(key, [value]);
 }
 
+/**
+ * Private-use characters: glyphs of a source's own font, which no source maps to a character.
+ * They show as 〓, the mark of a glyph that cannot be set.
+ */
+const privateUse = /[\u{e000}-\u{f8ff}\u{f0000}-\u{10ffff}]/gu;
+export const markPrivateUse = (text: string) => text.replace(privateUse, '〓');
+
 /** Source text as plain text: markup dropped, glyph descriptions the font cannot show as 〓. */
 export function plainText(text: string): string {
-  return text
+  return markPrivateUse(text)
     .replace(/<[^>]*>/g, '')
     .replace(/\+KAGE\+.*?\+\+/g, '〓')
     .replace(/\s+/g, ' ')

@@ -4,6 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import type { Sense } from './entry.js';
+import { markPrivateUse } from './material.js';
 
 interface RawDefinition {
   def?: string;
@@ -28,8 +29,12 @@ export interface MoeHeteronym {
 
 export interface MoeData {
   entries: Map<string, MoeHeteronym[]>;
-  /** Strings holding a `{[xxxx]}` placeholder for a character the Ministry had no code for. */
+  /** `{[xxxx]}` codes for glyphs outside Unicode, shown as 〓. */
   placeholders: number;
+  /** Definitions with an empty `def`, kept with the text they carry. */
+  emptyDefs: number;
+  /** Definitions without any text (a part-of-speech label alone): nothing to show. */
+  textless: number;
 }
 
 /** The pinyin without the Ministry's labels, for matching a heteronym to other sources' readings. */
@@ -42,21 +47,38 @@ export function moeReading(pinyin: string): string {
 }
 
 /**
+ * A `{[xxxx]}` code: a glyph outside Unicode, which the Ministry prints as an image. The text holds
+ * a glyph there, so it shows as 〓, the usual mark for a glyph that cannot be set; no code table
+ * of the Ministry is among the sources to give a character instead. A private-use character is
+ * such a glyph too.
+ */
+export const glyphCode = /\{\[[0-9a-f]{4,5}\]\}/g;
+export const withGlyphMarks = (text: string) => markPrivateUse(text.replace(glyphCode, '〓'));
+
+/**
  * One sense per definition: the part-of-speech label as type, the definition as explain, and the
- * examples, notes ("通「悅」。"), quotations, synonyms and antonyms as examples, each unchanged.
+ * examples, notes ("通「悅」。"), quotations, synonyms and antonyms as examples, each unchanged but
+ * for the glyph codes. A definition with an empty `def` carries its text in the others (王 yù:
+ * "同「玉」。" and a quotation; 計將安出: one quotation that begins with its meaning): the first of
+ * them stands as the definition, so that nothing of it is lost. Undefined only for a definition
+ * without any text (看 kān holds only the label 動).
  */
 export function moeSense(d: RawDefinition): Sense | undefined {
-  if (!d.def) return undefined;
-  const examples = [
+  const texts = [
+    ...(d.def ? [d.def] : []),
     ...(d.example ?? []),
     ...(d.link ?? []),
     ...(d.quote ?? []),
     ...(d.synonyms ? [`相似詞：${d.synonyms}`] : []),
     ...(d.antonyms ? [`相反詞：${d.antonyms}`] : []),
-  ];
+  ]
+    .filter((t) => t !== '')
+    .map(withGlyphMarks);
+  if (!texts.length) return undefined;
+  const [explain, ...examples] = texts;
   return {
     ...(d.type ? { type: d.type } : {}),
-    explain: d.def,
+    explain,
     ...(examples.length ? { examples } : {}),
   };
 }
@@ -69,19 +91,30 @@ export function parseMoe(
 ): MoeData {
   const entries = new Map<string, MoeHeteronym[]>();
   let placeholders = 0;
+  let emptyDefs = 0;
+  let textless = 0;
   for (const line of lines) {
     if (!line.trim()) continue;
     if (placeholder.test(line)) placeholders += line.split(placeholder).length - 1;
     const e = JSON.parse(line) as RawEntry;
-    if (!keep(e.title)) continue;
+    // Titles keep their codes here: two words that differ by a glyph outside Unicode are two
+    // entries. The rows write them with 〓 (build.ts).
+    const title = e.title;
+    if (!keep(title)) continue;
     const heteronyms: MoeHeteronym[] = [];
     for (const h of e.heteronyms ?? []) {
-      const senses = (h.definitions ?? []).map(moeSense).filter((s): s is Sense => s !== undefined);
+      const senses: Sense[] = [];
+      for (const d of h.definitions ?? []) {
+        const sense = moeSense(d);
+        if (!d.def) emptyDefs++;
+        if (sense) senses.push(sense);
+        else textless++;
+      }
       if (senses.length) heteronyms.push({ pinyin: h.pinyin ?? h.bopomofo ?? '', senses });
     }
-    if (heteronyms.length) entries.set(e.title, heteronyms);
+    if (heteronyms.length) entries.set(title, heteronyms);
   }
-  return { entries, placeholders };
+  return { entries, placeholders, emptyDefs, textless };
 }
 
 export function readMoe(path: string, keep?: (title: string) => boolean): MoeData {

@@ -8,7 +8,8 @@ import { allows, fanqieMandarin } from './fanqie.js';
 import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.js';
 import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
-import { structureSources } from './characters.js';
+import { withGlyphMarks } from './moe.js';
+import { standardForms, structureSources } from './characters.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */
@@ -18,10 +19,13 @@ export const namedWords =
 /** Classical readings that must be present as a block with a sense. */
 export const classicalReadings =
   '樂 yào,長 zhàng,從 zòng,勝 shēng,被 pī,內 nà,亡 wú,知 zhì,枕 zhèn,文 wèn,先 xiàn,比 bì,信 shēn,' +
-  '不 fǒu,其 jì,于 wū,共 gōng,景 yǐng,能 nài,道 dǎo,大 tài,適 dí,蓋 hé,說 yuè';
+  '不 fǒu,其 jì,於 wū,共 gōng,景 yǐng,能 nài,道 dǎo,大 tài,適 dí,蓋 hé,說 yuè';
 
 const isChinese = (s: Sense) => isChineseDefinition(s);
 const isQuotation = (example: string) => /[》〉]/.test(example);
+/** A block's reading without the Ministry's label （讀音）, （語音）, （又音）. */
+const bare = (b: { header: { pronunciation: string } } | { pronunciation: string }) =>
+  ('header' in b ? b.header.pronunciation : b.pronunciation).replace(/（[^）]*）/g, '').trim();
 const senses = (e: Entry) => (e.blocks ?? []).flatMap((b) => b.content.flat());
 
 export interface ReportInput {
@@ -62,7 +66,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
   const missing = classicalReadings.split(',').filter((item) => {
     const [c, r] = item.split(' ');
     return !(byHeadword.get(c) ?? []).some((e) =>
-      (e.blocks ?? []).some((b) => b.header.pronunciation === r && b.content.length > 0),
+      (e.blocks ?? []).some((b) => bare(b.header) === r && b.content.length > 0),
     );
   });
 
@@ -90,7 +94,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
   for (const r of rows) {
     const blocks = r.entry.blocks ?? [];
     if (!senses(r.entry).length) noSense++;
-    const own = new Set(blocks.map((b) => b.header.pronunciation));
+    const own = new Set(blocks.map(bare));
     for (const b of blocks) {
       readings++;
       if (!b.content.length) emptyBlocks++;
@@ -110,7 +114,12 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
           if (isRhymeNote(s.explain)) rhyme++;
         }
         if (type === SenseType.kangxi) {
-          const verdict = misplacedKangxi(ctx, s.explain, b.header, own);
+          const verdict = misplacedKangxi(
+            ctx,
+            s.explain,
+            { character: b.header.character, pronunciation: bare(b.header) },
+            own,
+          );
           if (verdict === 'misplaced') {
             misplaced++;
             if (b === blocks[0]) misplacedFirst++;
@@ -148,9 +157,183 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
         ? ` (${[...described].map(([why, n]) => `${why} ${n}`).join(', ')})`
         : '') +
       `; descriptions replaced by their character in the sources: ${ctx.glyphs.replaced}`,
-    `  重編國語辭典 {[xxxx]} placeholders left as written ${ctx.moe.placeholders}`,
+    ministryLine(rows, ctx),
+    noiseLine(rows, ctx),
+    scriptLine(rows, ctx),
+    guangyunLine(rows),
+    chipLine(rows, ctx),
     structureLine(rows, ctx),
   ].join('\n');
+}
+
+/**
+ * Chips of character rows in two scripts: rows whose chips hold a simplified-only and a
+ * traditional-only spelling (人间 beside 人倫), and rows that show one word in both spellings.
+ */
+function chipLine(rows: Row[], ctx: Context): string {
+  const simplified = new Set<string>();
+  const traditional = new Set<string>();
+  for (const e of ctx.cedict)
+    if (e.simplified !== e.traditional) {
+      simplified.add(e.simplified);
+      traditional.add(e.traditional);
+    }
+  const onlySimplified = (w: string) => simplified.has(w) && !traditional.has(w);
+  const onlyTraditional = (w: string) => traditional.has(w) && !simplified.has(w);
+  let mixed = 0;
+  let twice = 0;
+  for (const r of rows) {
+    if ([...r.character].length !== 1) continue;
+    const words = [
+      ...(r.entry.prefix ?? []).map((c) => c.replace(/～/g, r.character)),
+      ...(r.entry.related ?? []).map((c) => c.replace(/～/g, r.character)),
+    ];
+    if (words.some(onlySimplified) && words.some(onlyTraditional)) mixed++;
+    const folded = words.map(ctx.fold);
+    if (new Set(folded).size < folded.length) twice++;
+  }
+  return `  chips: character rows mixing scripts ${mixed}, showing a word twice (both spellings) ${twice}`;
+}
+
+/** Blocks of character rows that open with the 廣韻 reading (反切, initial, rhyme, tone) they come from. */
+function guangyunLine(rows: Row[]): string {
+  let blocks = 0;
+  let withReading = 0;
+  for (const r of rows) {
+    if ([...r.character].length !== 1) continue;
+    for (const b of r.entry.blocks ?? []) {
+      blocks++;
+      if (b.content[0]?.[0]?.type === SenseType.guangyun) withReading++;
+    }
+  }
+  return `  character blocks that open with their 廣韻 reading: ${withReading} of ${blocks}`;
+}
+
+/**
+ * Quotations of the classics in another script than their row: lines of the books stored in
+ * simplified characters on a row that is not a simplified character's, and the other way round.
+ */
+function scriptLine(rows: Row[], ctx: Context): string {
+  const simplifiedText = new Set<string>();
+  const traditionalText = new Set<string>();
+  for (const q of ctx.classics?.quotations ?? [])
+    (q.simplified ? simplifiedText : traditionalText).add(q.text);
+  let onTraditional = 0;
+  let onSimplified = 0;
+  for (const r of rows) {
+    const u = ctx.unihan.get(r.character);
+    if (!u) continue;
+    const simplifiedRow =
+      u.traditional.length > 0 &&
+      !(u.several && r.entry.blocks?.some((b) => b.header.character !== u.char));
+    for (const b of r.entry.blocks ?? [])
+      for (const s of b.content.flat())
+        if (s.type === SenseType.quotations)
+          for (const x of s.examples ?? []) {
+            if (!simplifiedRow && simplifiedText.has(x)) onTraditional++;
+            if (simplifiedRow && traditionalText.has(x)) onSimplified++;
+          }
+  }
+  return (
+    `  quotations of the classics in another script than their row: simplified lines on` +
+    ` traditional rows ${onTraditional}, traditional lines on simplified rows ${onSimplified}`
+  );
+}
+
+const privateUse = /[\u{e000}-\u{f8ff}\u{f0000}-\u{10ffff}]/u;
+
+/**
+ * What is no text: ■ and private-use characters (rows holding them), 「同上」 senses that do not
+ * name their character, the edition's notes of 康熙, ［解字］ notes, and old forms (爲 説 旣)
+ * without a link to the standard form the Ministry lists.
+ */
+function noiseLine(rows: Row[], ctx: Context): string {
+  let squares = 0;
+  let pua = 0;
+  let geta = 0;
+  let sameAbove = 0;
+  let shape = 0;
+  let numberedShape = 0;
+  let oldForms = 0;
+  let unlinked = 0;
+  for (const r of rows) {
+    const json = JSON.stringify(r.entry);
+    if (json.includes('■')) squares++;
+    if (privateUse.test(json) || privateUse.test(r.character)) pua++;
+    if (json.includes('〓')) geta++;
+    for (const b of r.entry.blocks ?? []) {
+      let shapeSeen = false;
+      for (const g of b.content) {
+        const type = (g[0]?.type ?? '').split('·')[0];
+        if (type === SenseType.shape) {
+          shape++;
+          shapeSeen = true;
+        } else if (shapeSeen) numberedShape++;
+        for (const s of g) if (/^(?:《[^》]+》)*同上。?$/.test(s.explain)) sameAbove++;
+      }
+    }
+    const u = ctx.unihan.get(r.character);
+    const standard = u ? standardForms(ctx, u) : [];
+    if (!standard.length) continue;
+    oldForms++;
+    if (!r.entry.link || !standard.includes(r.entry.link)) unlinked++;
+  }
+  const k = ctx.kangxiStats;
+  return (
+    `  noise: rows with ■ ${squares}, with private-use characters ${pua}, with 〓 ${geta};` +
+    ` 「同上」 senses left ${sameAbove} (written 同「X」: ${k.sameAsAbove});` +
+    ` 康熙 editor's notes (案) kept ${k.notes}, in paragraphs left out ${k.notesLeft};` +
+    ` ［解字］ notes ${shape}, followed by a numbered sense ${numberedShape}\n` +
+    `  old forms (no Ministry entry; a variant form in it, by CC-CEDICT or Unihan): ${oldForms}, without a link to one ${unlinked}`
+  );
+}
+
+/**
+ * The Ministry's entries as the rows show them: every sense of its text (definitions with an empty
+ * `def` included) on a row of its title, every reading label heading a block, glyph codes as 〓.
+ */
+function ministryLine(rows: Row[], ctx: Context): string {
+  const key = (s: Sense) => JSON.stringify([s.type ?? '', s.explain, s.examples ?? []]);
+  const shown = new Map<string, Set<string>>();
+  const heads = new Map<string, Set<string>>();
+  let codes = 0;
+  // Rows write a title's glyph codes as 〓.
+  const titles = new Set([...ctx.moe.entries.keys()].map(withGlyphMarks));
+  for (const r of rows) {
+    if (!titles.has(r.character)) continue;
+    const keys = shown.get(r.character) ?? new Set<string>();
+    const ps = heads.get(r.character) ?? new Set<string>();
+    for (const b of r.entry.blocks ?? []) {
+      ps.add(b.header.pronunciation);
+      for (const sense of b.content.flat()) {
+        keys.add(key(sense));
+        if (/\{\[[0-9a-f]{4,5}\]\}/.test(JSON.stringify(sense))) codes++;
+      }
+    }
+    shown.set(r.character, keys);
+    heads.set(r.character, ps);
+  }
+  let total = 0;
+  let dropped = 0;
+  let labels = 0;
+  let labelsLost = 0;
+  for (const [title, heteronyms] of ctx.moe.entries)
+    for (const h of heteronyms) {
+      if (/（/.test(h.pinyin)) {
+        labels++;
+        if (!heads.get(withGlyphMarks(title))?.has(h.pinyin)) labelsLost++;
+      }
+      for (const sense of h.senses) {
+        total++;
+        if (!shown.get(withGlyphMarks(title))?.has(key(sense))) dropped++;
+      }
+    }
+  return (
+    `  重編國語辭典: senses ${total}, dropped ${dropped} (definitions with an empty def kept with what` +
+    ` they carry: ${ctx.moe.emptyDefs - ctx.moe.textless}; without any text: ${ctx.moe.textless});` +
+    ` reading labels （讀音）（語音）（又音） ${labels}, lost ${labelsLost};` +
+    ` {[xxxx]} glyph codes shown as 〓 ${ctx.moe.placeholders}, left as codes ${codes}`
+  );
 }
 
 /**
@@ -191,7 +374,7 @@ function structureLine(rows: Row[], ctx: Context): string {
  * line rhyme. Not counted: X read the block's way too (曾 céng and zēng), and a 反切 in the sense
  * that gives the block's reading (他歷切, a voiceless 入, takes any tone: 剔 tī though 惕 is tì).
  */
-function misplacedKangxi(
+export function misplacedKangxi(
   ctx: Context,
   explain: string,
   header: { character: string; pronunciation: string },

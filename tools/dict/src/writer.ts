@@ -21,6 +21,22 @@ CREATE TABLE About (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 `;
 
 /**
+ * How directly a definition glosses its headword: 0 for a gloss of one or two characters ("死亡。",
+ * "《爾雅》：大也。"), 1 for a short definition (up to eight characters, or an English sense whose
+ * first gloss has up to three words), 2 for the rest. The books cited first, punctuation and 也
+ * do not count.
+ */
+export function glossTier(text: string): number {
+  const han = text
+    .replace(/^(?:[《〈][^》〉]*[》〉][、，]?)+[：:]/, '')
+    .replace(/也/g, '')
+    .match(/\p{Script=Han}/gu);
+  if (han) return han.length <= 2 ? 0 : han.length <= 8 ? 1 : 2;
+  const words = text.split(' / ')[0].trim().split(/\s+/).filter(Boolean);
+  return words.length > 0 && words.length <= 3 ? 1 : 2;
+}
+
+/**
  * Writes every row, then the data report that `report` makes from the number of Explain rows;
  * returns both.
  */
@@ -46,20 +62,22 @@ export function writeDatabase(
     const insertSource = db.prepare('INSERT INTO Sources VALUES (?, ?, ?, ?, ?, ?)');
     const insertAbout = db.prepare('INSERT INTO About VALUES (?, ?)');
     db.transaction(() => {
-      // Shorter headwords first (characters before words), else as given: completion lists its
-      // proposals in this order.
-      const ordered = rows
-        .map((row, i) => ({ row, i, length: [...row.character].length }))
-        .sort((a, b) => a.length - b.length || a.i - b.i)
-        .map(({ row }) => row);
-      ordered.forEach((row, i) => {
+      // Rows in the order given: their keys are the order in which the page shows them.
+      const definitions: { id: number; text: string; tier: number }[] = [];
+      rows.forEach((row, i) => {
         const id = i + 1;
         insertEntry.run(id, row.character, JSON.stringify(row.entry));
-        for (const text of explainTexts(row.entry)) {
-          insertExplain.run(id, text);
-          explains++;
-        }
+        for (const text of explainTexts(row.entry))
+          definitions.push({ id, text, tier: glossTier(text) });
       });
+      // The reverse look-up lists definitions in the order of their key: glosses first (a
+      // definition that is a word or two: 卒 "死亡。"), then short definitions, then the rest; each
+      // kind in the order of the rows. The sort is stable.
+      definitions.sort((a, b) => a.tier - b.tier);
+      for (const d of definitions) {
+        insertExplain.run(d.id, d.text);
+        explains++;
+      }
       for (const s of sources)
         insertSource.run(s.name, s.version, s.licence, s.origin, s.gives, used.has(s.name) ? 1 : 0);
       const about: [string, string][] = [

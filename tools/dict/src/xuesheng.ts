@@ -64,6 +64,10 @@ export function xueshengSense(text: string): Sense {
   }
   explain = explain.replace(/。{2,}/g, '。').trim();
   if (!explain) explain = examples.shift() ?? text;
+  // ［解字］ notes on the shape of the character are no sense of a reading.
+  const shape = /^［解字］\s*(.+)$/s.exec(explain);
+  if (shape)
+    return { type: SenseType.shape, explain: shape[1], ...(examples.length ? { examples } : {}) };
   return { type: SenseType.xuesheng, explain, ...(examples.length ? { examples } : {}) };
 }
 
@@ -78,7 +82,8 @@ export function readXuesheng(
   let reading: Reading | undefined;
   let readingCount = 0;
   for (const raw of readFileSync(path, 'utf8').split('\n')) {
-    const line = plainText(glyphs ? glyphs.kage(raw) : raw);
+    // ■: a glyph the transcription could not encode, shown as 〓 like every such glyph.
+    const line = plainText(glyphs ? glyphs.kage(raw) : raw).replace(/■/g, '〓');
     const h = /^\*\*\*?(.+)$/.exec(line);
     if (h) {
       head = [...h[1]].length === 1 ? h[1] : undefined;
@@ -104,7 +109,7 @@ export function readXuesheng(
       }
     } else continue;
     // "同■": the same as a character the edition could not print.
-    if (!text || /^同■。?$/.test(text)) continue;
+    if (!text || /^同〓。?$/.test(text)) continue;
     push(senses, head, { reading, primary: readingCount <= 1, sense: xueshengSense(text) });
     const ref = /詳「(.)」/.exec(text)?.[1] ?? /^與(.)同/.exec(text)?.[1];
     if (ref && ref !== head && !links.has(head)) links.set(head, ref);

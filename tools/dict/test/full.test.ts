@@ -15,6 +15,7 @@ import {
   expandChip,
   query,
   readRows,
+  reverseStatements,
   sourcesDir,
   tempDir,
   toolDir,
@@ -60,7 +61,7 @@ describe(
         if (h?.pronunciation && h.radical && h.strokes) complete++;
         if (
           d?.blocks?.some((b) =>
-            b.content.flat().some((s) => s.type && !['英譯', '書證'].includes(s.type)),
+            b.content.flat().some((s) => s.type && !['英譯', '書證', '廣韻'].includes(s.type)),
           )
         )
           chinese++;
@@ -85,14 +86,19 @@ describe(
           );
         const chinese = (d: Doc) =>
           (d.blocks ?? []).some((b) =>
-            b.content.flat().some((s) => s.type !== '英譯' && s.type !== '書證'),
+            b.content.flat().some((s) => !['英譯', '書證', '廣韻'].includes(s.type ?? '')),
           );
         for (const w of namedWords) assert.ok(docs(w).some(chinese), w);
         for (const item of classicalReadings.split(',')) {
           const [c, r] = item.split(' ');
           assert.ok(
             docs(c).some((d) =>
-              d.blocks!.some((b) => b.header.pronunciation === r && b.content.length),
+              // The Ministry's label （讀音）, （又音） may head the reading.
+              d.blocks!.some(
+                (b) =>
+                  b.header.pronunciation.replace(/（[^）]*）/g, '').trim() === r &&
+                  b.content.length,
+              ),
             ),
             item,
           );
@@ -118,7 +124,9 @@ describe(
         assert.ok(share('with a quotation') >= 70, report);
         assert.match(report, /only a 反切: 0; only a 叶韻 note: 0/);
         assert.match(report, /empty blocks: 0;/);
-        assert.ok(Number(/names another block: (\d+)/.exec(report)![1]) < 100, report);
+        // Counted with blocks headed by a Ministry label too, which the count once left out: 139
+        // on the build before the labels were kept, and it must not grow.
+        assert.ok(Number(/names another block: (\d+)/.exec(report)![1]) <= 139, report);
       },
     );
 
@@ -174,6 +182,47 @@ describe(
         console.log(`figures: findEntries 一 ${time(find, ['一', '壹', '一'])}`);
         console.log(`figures: suggestHeadwords 行 ${time(suggest, ['%行%', '%行%'])}`);
         console.log(`figures: searchDefinitions 步|walk ${time(reverse, ['%步%', '%walk%'])}`);
+      } finally {
+        db.close();
+      }
+    });
+
+    test('the reverse look-up answers first with the classical words, the same way through the index or not', () => {
+      const db = new Database(path, { readonly: true });
+      try {
+        const firstTen = (terms: string[]) => {
+          const [plain, indexed] = reverseStatements(terms).map((st) =>
+            db.prepare(st.sql).all(...st.values),
+          );
+          assert.deepEqual(indexed, plain, terms.join('|'));
+          const ten = (plain as { character: string }[]).slice(0, 10).map((r) => r.character);
+          console.log(`figures: reverse look-up ${terms[0]}: ${ten.join(' ')}`);
+          return ten;
+        };
+        const die = firstTen(['死']);
+        const dying = [
+          '卒',
+          '崩',
+          '薨',
+          '歿',
+          '殁',
+          '殂',
+          '亡',
+          '逝',
+          '徂',
+          '沒',
+          '没',
+          '終',
+          '故',
+          '去',
+        ];
+        assert.ok(die.filter((c) => dying.includes(c)).length >= 5, die.join(' '));
+        const state = firstTen(['國家', '国家']);
+        assert.ok(
+          state.includes('邦') && (state.includes('國') || state.includes('国')),
+          state.join(' '),
+        );
+        firstTen(['喜歡', '喜欢']);
       } finally {
         db.close();
       }

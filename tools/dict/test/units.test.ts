@@ -380,16 +380,26 @@ describe('classical texts', () => {
         },
         { bopomofo: 'ㄕㄨㄟˋ', pinyin: '（讀音）shuì', definitions: [] },
         {
+          pinyin: 'yù',
+          definitions: [
+            { def: '', link: ['同「玉」。'], quote: ['《廣韻》：「玉，說文本作王。」'] },
+            { def: '', type: '動' },
+            { def: '予{[8eef]}所用', quote: ['{[8e40]}{[8e41]}'] },
+          ],
+        },
+        {
           pinyin: 'jūn zǐ',
           definitions: [{ def: '才德出眾的人。', synonyms: '正人', antonyms: '小人' }],
         },
       ],
     });
-    const { entries, placeholders } = parseMoe([
+    const { entries, placeholders, emptyDefs, textless } = parseMoe([
       line,
       JSON.stringify({ title: '{[8e40]}', heteronyms: [] }),
     ]);
-    assert.equal(placeholders, 1);
+    assert.equal(placeholders, 4);
+    assert.equal(emptyDefs, 2);
+    assert.equal(textless, 1);
     assert.deepEqual(entries.get('說'), [
       {
         pinyin: 'yuè',
@@ -399,6 +409,15 @@ describe('classical texts', () => {
             explain: '喜悅。',
             examples: ['通「悅」。', '《論語．學而》：「學而時習之，不亦說乎！」'],
           },
+        ],
+      },
+      {
+        pinyin: 'yù',
+        senses: [
+          // An empty definition keeps what it carries; one without any text has nothing to show.
+          { explain: '同「玉」。', examples: ['《廣韻》：「玉，說文本作王。」'] },
+          // A glyph outside Unicode shows as 〓.
+          { explain: '予〓所用', examples: ['〓〓'] },
         ],
       },
       {
