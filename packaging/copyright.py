@@ -50,7 +50,7 @@ def ofl():
 
 def unicode_licence():
     text = UNICODE.read_text(encoding='utf-8')
-    return text[text.index('UNICODE, INC. LICENSE AGREEMENT'):].strip()
+    return text[text.index("UNICODE, INC. LICENSE AGREEMENT"):].expandtabs().strip()
 
 
 def ministry():

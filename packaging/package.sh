@@ -23,17 +23,17 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 umask 022
 mkdir -p "$out"
-stage=$(mktemp -d "$root/build/packages/.stage.XXXXXX")
+stage=$(mktemp -d "$root/build/.package-stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 
 # --- the release build ---------------------------------------------------------------------
 # Debian's hardening flags; -ffile-prefix-map (in dpkg-buildflags) keeps this folder's path
-# out of the binary.
+# out of the binary. No -g: the binary is stripped anyway, and the build is quicker without it.
 release_build() {
   say "release build in build-package/"
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
   local cxxflags ldflags
-  cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+  cxxflags="$(dpkg-buildflags --get CXXFLAGS | sed 's/ *-g\b//') $(dpkg-buildflags --get CPPFLAGS)"
   ldflags=$(dpkg-buildflags --get LDFLAGS)
   cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >build-package.log 2>&1 ||
@@ -81,18 +81,18 @@ build_deb() {
 }
 
 program_deb() {
-  local pkg=$stage/yanhai
+  # Where dpkg-shlibdeps expects a package's files: debian/<package>/ beside debian/control.
+  local pkg=$stage/debian/yanhai
   DESTDIR=$pkg cmake --install build-package --component program >/dev/null
   local binary=$pkg/usr/libexec/yanhai/yanhai
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$binary"
   gzip -9n "$pkg/usr/share/man/man1/yanhai.1"
   python3 packaging/copyright.py program "$stage/copyright-program"
   doc_files "$pkg" yanhai "$stage/copyright-program"
-  # dpkg-shlibdeps reads debian/control of the folder it runs in.
-  mkdir -p "$stage/shlibs/debian"
-  printf 'Source: yanhai\n\nPackage: yanhai\nArchitecture: amd64\n' >"$stage/shlibs/debian/control"
+  mkdir -p "$pkg/DEBIAN"
+  printf 'Source: yanhai\n\nPackage: yanhai\nArchitecture: amd64\n' >"$stage/debian/control"
   local depends
-  depends=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "$binary" | sed -n 's/^shlibs:Depends=//p')
+  depends=$(cd "$stage" && dpkg-shlibdeps -O "${binary#"$stage"/}" | sed -n 's/^shlibs:Depends=//p')
   [ -n "$depends" ] || fail "dpkg-shlibdeps found no dependencies"
   build_deb "$pkg" \
     "Package: yanhai" "Version: $version" "Architecture: amd64" \
@@ -111,7 +111,7 @@ program_deb() {
 }
 
 data_deb() {
-  local pkg=$stage/yanhai-data
+  local pkg=$stage/debian/yanhai-data
   mkdir -p "$pkg/usr/share/yanhai"
   cp build/dict.db "$pkg/usr/share/yanhai/dict.db"
   python3 packaging/copyright.py data build/dict.db "$stage/copyright-data"

@@ -108,10 +108,9 @@ if [ "$(id -u)" -eq 0 ]; then
   chown nobody "$empty" "$work/home"
   user_run=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-as_user() {
-  (cd "$empty" && exec "${user_run[@]}" env HOME="$work/home" XDG_DATA_HOME="$work/home/data" \
-    XDG_CACHE_HOME="$work/home/cache" XDG_CONFIG_HOME="$work/home/config" "$@")
-}
+user_env=(env HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
+  XDG_CONFIG_HOME="$work/home/config")
+as_user() { (cd "$empty" && exec "${user_run[@]}" "${user_env[@]}" "$@"); }
 windows() { "$bin/yanhai-e2e-xtool" count '青简文典' 2>/dev/null || echo 0; }
 
 installed_window() {
@@ -129,7 +128,8 @@ installed_window() {
   sleep 4
   kill -0 "$app_pid" 2>/dev/null || { echo "the program ended after its window appeared"; return 1; }
   mkdir -p "$root/test-artifacts"
-  python3 -c 'from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save("'"$root"'/test-artifacts/installed-window.png")'
+  /usr/bin/python3 -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
+    "$root/test-artifacts/installed-home.png"
   "$bin/yanhai-e2e-xtool" close '青简文典'
   local status=timeout
   for _ in $(seq 100); do
@@ -161,19 +161,38 @@ check "without its dictionary the program says so and creates no dict.db" missin
 # The installed launcher with the automation build of the same sources as its program: WebDriver
 # can drive only that one.
 sed "s|^exec .*|exec '$bin/yanhai-automation' \"\$@\"|" /usr/bin/yanhai >"$work/launcher"
-chmod 755 "$work/launcher"
+# The driver starts it as the same unprivileged user.
+{
+  echo '#!/bin/sh'
+  printf 'exec'
+  printf ' %q' "${user_run[@]}" "${user_env[@]}" "$work/launcher"
+  printf ' "$@"\n'
+} >"$work/user-launcher"
+chmod 755 "$work/launcher" "$work/user-launcher"
 session_driver
 lookup() {
+  YANHAI_E2E_WORK=$work YANHAI_LAUNCHER=$work/user-launcher YANHAI_ARTIFACTS=$root/test-artifacts \
+    node packaging/tests/lookup.mjs 行 >"$work/lookup.json" || return 1
   local result
-  result=$(YANHAI_E2E_WORK=$work YANHAI_LAUNCHER=$work/launcher YANHAI_ARTIFACTS=$root/test-artifacts \
-    node packaging/tests/lookup.mjs 行) || return 1
+  result=$(cat "$work/lookup.json")
   echo "$result"
   node -e '
     const r = JSON.parse(process.argv[1]);
     const ok = r.title === "青简文典" && r.home && r.url.includes("/detail/") && r.entries > 0 && r.hasWord;
     process.exit(ok ? 0 : 1);' "$result"
 }
-check "a look-up of 行 in the installed dictionary shows its entries (driver, installed launcher)" lookup
+check "a look-up of 行 in the installed, read-only dictionary shows its entries (driver, installed launcher)" lookup
+# The installed program's window against the driven build's home view, pixel for pixel but for
+# the verse being typed.
+home_view() {
+  local verse
+  verse=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1])).verse.join(" "))' \
+    "$work/lookup.json") || return 1
+  # shellcheck disable=SC2086
+  /usr/bin/python3 packaging/tests/same_view.py "$root/test-artifacts/installed-home.png" \
+    "$root/test-artifacts/driven-home.png" $verse
+}
+check "the installed program's window showed the home view" home_view
 check "the installed files are unchanged after use (dpkg --verify)" dpkg --verify yanhai yanhai-data
 
 # --- purged ------------------------------------------------------------------------------------

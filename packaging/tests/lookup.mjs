@@ -27,22 +27,45 @@ try {
   const home = await waitFor('the home view', () =>
     session.execute(`return document.querySelector('input[role=combobox]') !== null;`),
   );
+  // The home view once its typed verse has begun, for the picture of the installed program's.
+  await waitFor(
+    'a typed verse',
+    async () =>
+      (await session.execute(
+        `return document.querySelector('.subtitle')?.textContent.length ?? 0;`,
+      )) >= 2,
+  );
+  const artifacts = process.env.YANHAI_ARTIFACTS;
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, 'driven-home.png'), await session.screenshot());
+  // Where the verse is typed: the one part of the home view that changes by the moment.
+  const verse = await session.execute(
+    `const r = document.querySelector('.subtitle').parentElement.getBoundingClientRect();
+     return [r.left, r.top, r.right, r.bottom].map(Math.round);`,
+  );
   const input = await element(session, 'input[role=combobox]');
   await session.cmd('POST', `/element/${input}/value`, { text: WORD });
   const button = await element(session, 'button[aria-label=search]');
   await session.cmd('POST', `/element/${button}/click`, {});
-  await waitFor('the detail view', async () => (await session.url()).startsWith(`${ORIGIN}/detail/`));
+  await waitFor('the detail view', async () =>
+    (await session.url()).startsWith(`${ORIGIN}/detail/`),
+  );
   const entries = await waitFor(
     'the entries',
     () => session.execute(`return document.querySelectorAll('.entry-item').length;`),
     30000,
   );
   const text = await session.execute('return document.body.innerText;');
-  const artifacts = process.env.YANHAI_ARTIFACTS;
-  mkdirSync(artifacts, { recursive: true });
   writeFileSync(join(artifacts, 'installed-detail.png'), await session.screenshot());
   console.log(
-    JSON.stringify({ title, home, url: await session.url(), entries, hasWord: text.includes(WORD) }),
+    JSON.stringify({
+      title,
+      home,
+      verse,
+      url: await session.url(),
+      entries,
+      hasWord: text.includes(WORD),
+    }),
   );
 } finally {
   await session.delete().catch(() => {});
