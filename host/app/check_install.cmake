@@ -28,7 +28,7 @@ endif()
 file(READ ${root}/share/applications/${APP_ID}.desktop entry)
 string(PREPEND entry "\n")
 foreach(line "[Desktop Entry]" "Type=Application" "Name=青简文典" "Exec=${PREFIX}/bin/yanhai"
-             "Icon=${APP_ID}" "Categories=Office;Dictionary;Education;")
+             "Icon=${APP_ID}" "Categories=Office;Dictionary;")
   string(FIND "${entry}" "\n${line}\n" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the menu entry lacks \"${line}\":\n${entry}")

@@ -66,7 +66,7 @@ check "desktop-file-validate" \
 check "appstreamcli validate --no-net" \
   appstreamcli validate --no-net --explain "$work/unpacked/usr/share/metainfo/$app_id.metainfo.xml"
 icons() {
-  python3 - "$work/unpacked/usr/share/icons/hicolor" "$app_id" <<'PY'
+  /usr/bin/python3 - "$work/unpacked/usr/share/icons/hicolor" "$app_id" <<'PY'
 import sys
 import xml.etree.ElementTree as ET
 from PIL import Image
@@ -202,6 +202,7 @@ echo "     purged in $(seconds_since "$started") s"
 nothing_left() {
   local path left=0
   while IFS= read -r path; do
+    [ "$path" = /. ] && continue
     [ -e "$path" ] || [ -L "$path" ] || continue
     # A folder may stay when another package owns it too.
     if [ -d "$path" ] && [ ! -L "$path" ] && dpkg -S "$path" >/dev/null 2>&1; then continue; fi

@@ -35,6 +35,8 @@ setup=$root/build/packages/yanhai-$version-setup.exe
 [ -f "$setup" ] || fail "$setup is missing: run ./run --package"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || fail "wine64 is not installed"
+wine=$(realpath "$wine")
+wineserver() { "$(dirname "$wine")/wineserver" "$@"; }
 cli=$root/build-win/bin/yanhai-cli.exe
 [ -f "$cli" ] || fail "$cli is not built"
 
