@@ -21,6 +21,8 @@ apt_packages=(
   clang-format clang-tidy
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 icoutils x11-utils tcl dpkg-dev openssl
+  # The release packages (./run --package) and their checks.
+  nsis lintian desktop-file-utils appstream
 )
 
 install_system_packages() {
