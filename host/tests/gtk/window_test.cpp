@@ -181,6 +181,43 @@ TEST_F(MainWindowTest, ChannelRoutesRepliesToTheirCallers) {
                      R"(["ok",null],["error","command nope not found"]])");
 }
 
+// Waits until the view shows a new document: the old one's marker is gone and the glue is back.
+bool spin_until_new_document(WebKitWebView* view) {
+  return spin_until([&] {
+    return !webkit_web_view_is_loading(view) &&
+           page_eval(view, "return typeof window.marker + ' ' + typeof window.yanhai;") ==
+               "undefined object";
+  });
+}
+
+TEST_F(MainWindowTest, AReplyBelongsToTheDocumentThatAsked) {
+  // The old document's slow query answers after a reload; the new document's call, which waits
+  // behind it on the bridge, gets its own answer.
+  ASSERT_EQ(page_eval(view(), R"JS(
+    await window.yanhai.invoke('plugin:sqlite|open', { path: './window-reload.db' });
+    window.marker = 1;
+    window.yanhai.invoke('plugin:sqlite|select', { path: './window-reload.db', values: [],
+      sql: 'with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000) '
+        + 'select count(*) as n from c' });
+    return 'asked';)JS"),
+            "asked");
+  webkit_web_view_reload(view());
+  ASSERT_TRUE(spin_until_new_document(view()));
+  EXPECT_EQ(page_eval(view(), R"JS(
+    const rows = await window.yanhai.invoke('plugin:sqlite|select',
+      { path: './window-reload.db', sql: 'select 2 as n', values: [] });
+    return JSON.stringify(rows);)JS"),
+            R"([{"n":2}])");
+}
+
+TEST_F(MainWindowTest, AnEndedPageProcessShowsThePageAgain) {
+  ASSERT_EQ(page_eval(view(), "window.marker = 1; return 'marked';"), "marked");
+  webkit_web_view_terminate_web_process(view());
+  ASSERT_TRUE(spin_until_new_document(view()));
+  EXPECT_EQ(page_eval(view(), "return await window.yanhai.invoke('greet', { name: '李白' });"),
+            "Hello, 李白, greetings from the host of 青简文典.");
+}
+
 TEST_F(MainWindowTest, ChannelRefusesMessagesThatAreNoText) {
   std::string answers = page_eval(view(), R"JS(
     const post = (m) => window.webkit.messageHandlers.yanhai.postMessage(m).then(JSON.parse);

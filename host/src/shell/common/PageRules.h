@@ -43,4 +43,22 @@ std::string file_drop_script(const std::vector<std::string>& paths);
 // take a header block expect.
 std::string header_block(const HttpResponse& response);
 
+// The reason phrase of an HTTP status ("OK", "Not Found"); empty for a status it does not know.
+std::string_view reason_phrase(int status);
+
+// A message on a channel whose replies must find their way back by themselves (WebView2 posts
+// replies to whatever document is current): "<mark> <post> <body>", the mark naming the sending
+// document (1 to 64 lower-case hex digits) and post the message's number in it (decimal digits).
+// The reply goes back as "<mark> <post> <reply>", so it settles that post in that document only.
+struct ChannelEnvelope {
+  std::string_view mark;
+  std::string_view post;
+  std::string_view body;
+
+  std::string reply(std::string_view reply_text) const;
+};
+
+// The envelope of `message`, or nothing when it has none.
+std::optional<ChannelEnvelope> open_envelope(std::string_view message);
+
 }  // namespace yanhai
