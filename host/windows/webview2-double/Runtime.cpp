@@ -24,6 +24,7 @@
 //   new-window URI          the page asks for a new window
 //   process-failed KIND     browser | render: that process of the runtime ends
 //   move DX DY / resize W H the parent window is moved / resized
+//   pixel                   notes the colour at the centre of the parent's client area
 //   window-close            the page calls window.close()
 //   close                   the user closes the window
 // A failed expectation writes "FAIL: ..." and closes the window; the last line of a finished
@@ -1180,6 +1181,18 @@ bool run_step(const std::string& line) {
       SetWindowPos(state.parent, nullptr, 0, 0, std::stoi(a), std::stoi(b),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    return true;
+  }
+  if (verb == "pixel") {
+    // What the window shows where the view is not painting yet: its client area's centre.
+    RECT area;
+    GetClientRect(state.parent, &area);
+    HDC dc = GetDC(state.parent);
+    COLORREF c = GetPixel(dc, area.right / 2, area.bottom / 2);
+    ReleaseDC(state.parent, dc);
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    note(std::string("client pixel ") + text);
     return true;
   }
   View* view = state.view;
