@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Reads the resources of the linked yanhai.exe back from the file: the subsystem, the icon group
 # (one 32 x 32, 32-bit image), the version strings and the manifest's common controls 6.0.
-#   check-exe-resources.sh yanhai.exe yanhai-cli.exe
+#   check-exe-resources.sh yanhai.exe yanhai-cli.exe [VERSION]
+# VERSION is the project's (root CMakeLists.txt), which the version record must carry.
 set -uo pipefail
-app=$1 cli=$2
+app=$1 cli=$2 version=${3:-0.0.0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -27,7 +28,8 @@ expect "the icon group holds one 32 x 32, 32-bit image" \
 
 # Version record: its strings are UTF-16, each name followed by its value.
 wrestool -x -t 16 --raw "$app" 2>/dev/null | strings -el -n 3 >"$work/version.txt"
-for pair in "ProductName yanhai" "FileDescription yanhai" "FileVersion 0.0.0" "ProductVersion 0.0.0"; do
+for pair in "ProductName yanhai" "FileDescription yanhai" "FileVersion $version" \
+  "ProductVersion $version"; do
   set -- $pair
   expect "version string $1 = $2" test "$(grep -x -A1 "$1" "$work/version.txt" | tail -1)" = "$2"
 done

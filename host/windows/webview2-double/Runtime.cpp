@@ -24,6 +24,7 @@
 //   new-window URI          the page asks for a new window
 //   process-failed KIND     browser | render: that process of the runtime ends
 //   move DX DY / resize W H the parent window is moved / resized
+//   second-instance         starts yanhai again and waits for that process to end
 //   pixel                   notes the colour at the centre of the parent's client area
 //   window-close            the page calls window.close()
 //   close                   the user closes the window
@@ -1181,6 +1182,39 @@ bool run_step(const std::string& line) {
       SetWindowPos(state.parent, nullptr, 0, 0, std::stoi(a), std::stoi(b),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    return true;
+  }
+  if (verb == "second-instance") {
+    // The user starts yanhai again while it runs. The second process gets no script.
+    static HANDLE process = nullptr;
+    if (process == nullptr) {
+      wchar_t exe[MAX_PATH];
+      GetModuleFileNameW(nullptr, exe, MAX_PATH);
+      SetEnvironmentVariableW(L"YANHAI_WEBVIEW2_SCRIPT", nullptr);
+      SetEnvironmentVariableW(L"YANHAI_WEBVIEW2_TRANSCRIPT", nullptr);
+      STARTUPINFOW start{};
+      start.cb = sizeof start;
+      PROCESS_INFORMATION info{};
+      std::wstring command = L"\"" + std::wstring(exe) + L"\"";
+      if (!CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                          &info)) {
+        fail("the second instance cannot be started");
+        return true;
+      }
+      CloseHandle(info.hThread);
+      process = info.hProcess;
+    }
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) return false;
+    DWORD status = 0;
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    int windows = 0;
+    for (HWND w = FindWindowW(L"yanhai.MainWindow", nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"yanhai.MainWindow", nullptr)) {
+      ++windows;
+    }
+    note("second instance ended with status " + std::to_string(status) +
+         "; main windows: " + std::to_string(windows));
     return true;
   }
   if (verb == "pixel") {
