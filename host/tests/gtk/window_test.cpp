@@ -15,6 +15,7 @@
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "shell/common/PageRules.h"
 #include "shell/gtk/AppScheme.h"
 #include "shell/gtk/CommandChannel.h"
 #include "shell/gtk/FileDrop.h"
@@ -216,6 +217,38 @@ TEST_F(MainWindowTest, AnEndedPageProcessShowsThePageAgain) {
   ASSERT_TRUE(spin_until_new_document(view()));
   EXPECT_EQ(page_eval(view(), "return await window.yanhai.invoke('greet', { name: '李白' });"),
             "Hello, 李白, greetings from the host of 青简文典.");
+}
+
+// The Windows glue's handler, run in a real script engine over a stand-in for chrome.webview: a
+// reply settles only the post its envelope names, in the document whose mark it carries.
+TEST_F(MainWindowTest, WebView2AdapterSettlesOnlyThePostItsReplyNames) {
+  const std::string adapter = webview2_channel_adapter("KEY", true);
+  EXPECT_EQ(page_eval(view(), R"JS(
+    const listeners = [];
+    const posted = [];
+    window.chrome = { webview: {
+      addEventListener: (type, f) => listeners.push(f),
+      postMessage: (text) => posted.push(text),
+      postMessageWithAdditionalObjects: (text, objects) => posted.push([text, objects.length]),
+    } };
+    const handler = )JS" + adapter +
+                                  R"JS(;
+    const first = handler.postMessage('KEY{"cmd":"a"}');
+    const second = handler.postMessage('KEY{"cmd":"b"}');
+    const [mark, post, body] = posted[0].split(' ');
+    const send = (data) => listeners.forEach((f) => f({ data }));
+    send('0123456789abcdef0123456789abcdef 1 {"id":1,"payload":"another document"}');
+    send(mark + ' 2 {"id":1,"payload":"second"}');
+    send('{"id":1,"payload":"no envelope"}');
+    send(mark + ' 1 {"id":1,"payload":"first"}');
+    const drop = new DataTransfer();
+    drop.items.add(new File(['x'], 'x.txt'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: drop, cancelable: true }));
+    const dropped = posted[2];
+    return JSON.stringify([/^[0-9a-f]{32}$/.test(mark), post, body, await first, await second,
+      dropped && dropped[0] === mark + ' 0 KEYdrop', dropped && dropped[1]]);)JS"),
+            R"([true,"1","KEY{\"cmd\":\"a\"}","{\"id\":1,\"payload\":\"first\"}",)"
+            R"("{\"id\":1,\"payload\":\"second\"}",true,1])");
 }
 
 TEST_F(MainWindowTest, ChannelRefusesMessagesThatAreNoText) {

@@ -22,53 +22,6 @@
 namespace yanhai::win {
 namespace {
 
-// The shared glue's handler over chrome.webview. Each post carries this document's random mark
-// and its own number, and the host's reply names both, so a reply settles the one post it
-// answers and nothing in a later document (a reload while a command runs). With `drops`, files
-// dropped on the page go to the host as the drop message's additional objects, which carry the
-// files' paths.
-std::string channel_adapter(const std::string& key, bool drops) {
-  std::string script = R"JS((() => {
-  const channel = window.chrome && window.chrome.webview;
-  if (!channel) return undefined;
-  const mark = Array.from(crypto.getRandomValues(new Uint8Array(16)),
-    (b) => b.toString(16).padStart(2, '0')).join('');
-  const waiting = new Map();
-  let next = 1;
-  channel.addEventListener('message', (event) => {
-    const data = event.data;
-    if (typeof data !== 'string' || !data.startsWith(mark + ' ')) return;
-    const rest = data.slice(mark.length + 1);
-    const space = rest.indexOf(' ');
-    const settle = waiting.get(rest.slice(0, space));
-    if (settle) settle(rest.slice(space + 1));
-  });
-)JS";
-  if (drops) {
-    script += R"JS(  const files = (event) =>
-    event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
-  window.addEventListener('dragover', (event) => { if (files(event)) event.preventDefault(); });
-  window.addEventListener('drop', (event) => {
-    if (!files(event)) return;
-    event.preventDefault();
-    channel.postMessageWithAdditionalObjects(mark + ' 0 ' + ')JS" +
-              key + R"JS(' + 'drop', event.dataTransfer.files);
-  });
-)JS";
-  }
-  script += R"JS(  return {
-    postMessage(text) {
-      return new Promise((resolve) => {
-        const post = String(next++);
-        waiting.set(post, (reply) => { waiting.delete(post); resolve(reply); });
-        channel.postMessage(mark + ' ' + post + ' ' + text);
-      });
-    },
-  };
-})())JS";
-  return script;
-}
-
 using CreateEnvironment =
     HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
                              ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
@@ -234,7 +187,8 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     }
 
     check(view->AddScriptToExecuteOnDocumentCreated(
-              widen(channel_glue_script(key, channel_adapter(key, options.file_drop))).c_str(),
+              widen(channel_glue_script(key, webview2_channel_adapter(key, options.file_drop)))
+                  .c_str(),
               nullptr),
           "the page glue cannot be added");
     EventRegistrationToken token;
