@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "support/CommandHost.h"
+#include "channel/CommandHost.h"
 
 namespace {
 
 // The host's command side as the programs assemble it.
-yanhai::test::CommandHost& router() {
-  static yanhai::test::CommandHost* router = [] {
-    auto* made = new yanhai::test::CommandHost;  // lives until exit: the fuzzer never returns
+yanhai::CommandHost& router() {
+  static yanhai::CommandHost* router = [] {
+    auto* made = new yanhai::CommandHost;  // lives until exit: the fuzzer never returns
     made->dispatch(R"({"cmd":"plugin:sqlite|open","callback":1,"error":2,"path":":memory:"})",
                    [](std::string) {});
     made->dispatch(

@@ -4,7 +4,10 @@
 Standard library only (zlib, struct), so the icons can be redrawn on any machine:
     python3 host/icons/make_icons.py [OUT_DIR]
 oracle.png is 256 x 256 RGBA; oracle.ico holds exactly one 32 x 32, 32-bit image (BMP form, which
-every Windows resource compiler accepts). Both files are committed; the build only reads the .ico.
+every Windows resource compiler accepts). oracle-windows.ico, the Windows program's icon group, holds
+that image and the sizes Windows picks at higher scales (16 to 64 in BMP form, 256 as PNG) so the
+taskbar and the title bar never stretch a small one. The files are committed; the build only
+reads the .ico files.
 """
 import math
 import os
@@ -137,12 +140,32 @@ def ico_bytes(rows):
     return header + entry + image
 
 
+def icon_group_bytes(images):
+    """An .ico of several (size, image bytes) entries, in the order given."""
+    header = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b''
+    for size, image in images:
+        entries += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return header + entries + b''.join(image for _, image in images)
+
+
+def bmp_image(rows):
+    """The image part of a one-image BMP-form .ico (past its header and entry)."""
+    return ico_bytes(rows)[6 + 16:]
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(out, 'oracle.png'), 'wb') as f:
         f.write(png_bytes(render(256, 3)))
     with open(os.path.join(out, 'oracle.ico'), 'wb') as f:
         f.write(ico_bytes(render(32, 8)))
+    images = [(size, bmp_image(render(size, 8))) for size in (16, 24, 32, 48, 64)]
+    images.append((256, png_bytes(render(256, 3))))
+    with open(os.path.join(out, 'oracle-windows.ico'), 'wb') as f:
+        f.write(icon_group_bytes(images))
 
 
 if __name__ == '__main__':

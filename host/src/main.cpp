@@ -7,11 +7,7 @@
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
-#include "bridge/DatabaseBridge.h"
-#include "channel/CommandRouter.h"
-#include "channel/HostCommands.h"
-#include "channel/SqlitePlugin.h"
-#include "channel/WorkerPool.h"
+#include "channel/CommandHost.h"
 #include "shell/common/AppConfig.h"
 #include "shell/gtk/Application.h"
 
@@ -32,21 +28,16 @@ constexpr bool kAutomation = false;
 
 int main() {
   try {
-    // The bridge as the plugin "sqlite" and the host's command table; the bridge's registry
-    // exists before any window does.
-    yanhai::DatabaseBridge bridge;
-    yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count(), yanhai::SqlitePlugin::kWaiting);
-    yanhai::SqlitePlugin sqlite(bridge, pool);
-    yanhai::CommandRouter router(
-        {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
+    // The host's commands; the bridge's registry exists before any window does.
+    yanhai::CommandHost host;
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
     // Parses the version and the development address: a bad one stops here.
     yanhai::AppContext context =
         yanhai::make_app_context(yanhai::app_configuration(kDevUrl, kAutomation));
-    yanhai::gtk::Application app(std::move(context), router, assets);
+    yanhai::gtk::Application app(std::move(context), host.router, assets);
     int status = app.run();
     // The window is gone: stop database work still running so the process ends promptly.
-    sqlite.shutdown();
+    host.shutdown();
     return status;
   } catch (const std::exception& error) {
     std::cerr << "yanhai: an error occurred while running the application: " << error.what()

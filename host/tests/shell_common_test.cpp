@@ -235,6 +235,29 @@ TEST(PageRules, HeaderBlockForTheWebView) {
   EXPECT_EQ(header_block(HttpResponse{200, {}, ""}), "");
 }
 
+TEST(PageRules, ReasonPhrases) {
+  const std::map<int, std::string> cases = {
+      {200, "OK"}, {404, "Not Found"}, {500, "Internal Server Error"}, {299, ""}};
+  for (const auto& [status, phrase] : cases) EXPECT_EQ(yanhai::reason_phrase(status), phrase);
+}
+
+// A reply names the document and the post it answers; anything else is no envelope.
+TEST(PageRules, ChannelEnvelope) {
+  auto envelope = yanhai::open_envelope("0a9f 12 key{\"cmd\":\"greet\"}");
+  ASSERT_TRUE(envelope);
+  EXPECT_EQ(envelope->mark, "0a9f");
+  EXPECT_EQ(envelope->post, "12");
+  EXPECT_EQ(envelope->body, "key{\"cmd\":\"greet\"}");
+  EXPECT_EQ(envelope->reply("{\"id\":null}"), "0a9f 12 {\"id\":null}");
+  EXPECT_EQ(yanhai::open_envelope("ab 0 ")->body, "");
+  for (const char* refused :
+       {"", "key{}", "ab 12", " 12 x", "ab  x", "AB 1 x", "ab 1a x", "a-b 1 x",
+        "00000000000000000000000000000000000000000000000000000000000000000 1 x",
+        "ab 1234567890123 x"}) {
+    EXPECT_FALSE(yanhai::open_envelope(refused)) << refused;
+  }
+}
+
 TEST(ReplyQueue, HandsEveryReplyToTheUiThreadOnceAndWakesPerBurst) {
   std::atomic<int> wakes{0};
   ReplyQueue queue([&wakes] { ++wakes; });

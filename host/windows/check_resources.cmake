@@ -20,8 +20,8 @@ function(expect pattern what)
     message(FATAL_ERROR "${OUT}: ${what} is missing\n${listing}")
   endif()
 endfunction()
-# An icon group of exactly one 32 x 32, 32-bit image.
-expect("Has 1 elements" "the one-image icon group")
+# An icon group of six 32-bit images, among them the 32 x 32 one of ICO.
+expect("Has 6 elements" "the six-image icon group")
 expect("\"\\\\040\\\\040\\\\000\\\\000\", 1, 32," "the 32 x 32, 32-bit icon image")
 foreach(field FileDescription ProductName)
   expect("VALUE \"${field}\", \"yanhai\"" "${field} yanhai")

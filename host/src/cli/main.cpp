@@ -13,11 +13,7 @@
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
-#include "bridge/DatabaseBridge.h"
-#include "channel/CommandRouter.h"
-#include "channel/HostCommands.h"
-#include "channel/SqlitePlugin.h"
-#include "channel/WorkerPool.h"
+#include "channel/CommandHost.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -43,18 +39,14 @@ int invoke() {
     std::fwrite(reply.data(), 1, reply.size(), stdout);
     std::fflush(stdout);
   };
-  yanhai::DatabaseBridge bridge;
-  yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count(), yanhai::SqlitePlugin::kWaiting);
-  yanhai::SqlitePlugin sqlite(bridge, pool);
-  const yanhai::CommandRouter router(
-      {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
+  yanhai::CommandHost host;
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    router.dispatch(line, write_line);
+    host.dispatch(line, write_line);
   }
-  sqlite.wait_idle();
+  host.wait_idle();
   return 0;
 }
 

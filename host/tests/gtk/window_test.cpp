@@ -15,6 +15,7 @@
 #include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "shell/common/PageRules.h"
 #include "shell/gtk/AppScheme.h"
 #include "shell/gtk/CommandChannel.h"
 #include "shell/gtk/FileDrop.h"
@@ -179,6 +180,75 @@ TEST_F(MainWindowTest, ChannelRoutesRepliesToTheirCallers) {
     return JSON.stringify([all[0], greeted, all[2], all[3]]);)JS");
   EXPECT_EQ(answers, R"([["error","database ./window-test.db not opened"],true,)"
                      R"(["ok",null],["error","command nope not found"]])");
+}
+
+// Waits until the view shows a new document: the old one's marker is gone and the glue is back.
+bool spin_until_new_document(WebKitWebView* view) {
+  return spin_until([&] {
+    return !webkit_web_view_is_loading(view) &&
+           page_eval(view, "return typeof window.marker + ' ' + typeof window.yanhai;") ==
+               "undefined object";
+  });
+}
+
+TEST_F(MainWindowTest, AReplyBelongsToTheDocumentThatAsked) {
+  // The old document's slow query answers after a reload; the new document's call, which waits
+  // behind it on the bridge, gets its own answer.
+  ASSERT_EQ(page_eval(view(), R"JS(
+    await window.yanhai.invoke('plugin:sqlite|open', { path: './window-reload.db' });
+    window.marker = 1;
+    window.yanhai.invoke('plugin:sqlite|select', { path: './window-reload.db', values: [],
+      sql: 'with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000) '
+        + 'select count(*) as n from c' });
+    return 'asked';)JS"),
+            "asked");
+  webkit_web_view_reload(view());
+  ASSERT_TRUE(spin_until_new_document(view()));
+  EXPECT_EQ(page_eval(view(), R"JS(
+    const rows = await window.yanhai.invoke('plugin:sqlite|select',
+      { path: './window-reload.db', sql: 'select 2 as n', values: [] });
+    return JSON.stringify(rows);)JS"),
+            R"([{"n":2}])");
+}
+
+TEST_F(MainWindowTest, AnEndedPageProcessShowsThePageAgain) {
+  ASSERT_EQ(page_eval(view(), "window.marker = 1; return 'marked';"), "marked");
+  webkit_web_view_terminate_web_process(view());
+  ASSERT_TRUE(spin_until_new_document(view()));
+  EXPECT_EQ(page_eval(view(), "return await window.yanhai.invoke('greet', { name: '李白' });"),
+            "Hello, 李白, greetings from the host of 青简文典.");
+}
+
+// The Windows glue's handler, run in a real script engine over a stand-in for chrome.webview: a
+// reply settles only the post its envelope names, in the document whose mark it carries.
+TEST_F(MainWindowTest, WebView2AdapterSettlesOnlyThePostItsReplyNames) {
+  const std::string adapter = webview2_channel_adapter("KEY", true);
+  EXPECT_EQ(page_eval(view(), R"JS(
+    const listeners = [];
+    const posted = [];
+    window.chrome = { webview: {
+      addEventListener: (type, f) => listeners.push(f),
+      postMessage: (text) => posted.push(text),
+      postMessageWithAdditionalObjects: (text, objects) => posted.push([text, objects.length]),
+    } };
+    const handler = )JS" + adapter +
+                                  R"JS(;
+    const first = handler.postMessage('KEY{"cmd":"a"}');
+    const second = handler.postMessage('KEY{"cmd":"b"}');
+    const [mark, post, body] = posted[0].split(' ');
+    const send = (data) => listeners.forEach((f) => f({ data }));
+    send('0123456789abcdef0123456789abcdef 1 {"id":1,"payload":"another document"}');
+    send(mark + ' 2 {"id":1,"payload":"second"}');
+    send('{"id":1,"payload":"no envelope"}');
+    send(mark + ' 1 {"id":1,"payload":"first"}');
+    const drop = new DataTransfer();
+    drop.items.add(new File(['x'], 'x.txt'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: drop, cancelable: true }));
+    const dropped = posted[2];
+    return JSON.stringify([/^[0-9a-f]{32}$/.test(mark), post, body, await first, await second,
+      dropped && dropped[0] === mark + ' 0 KEYdrop', dropped && dropped[1]]);)JS"),
+            R"([true,"1","KEY{\"cmd\":\"a\"}","{\"id\":1,\"payload\":\"first\"}",)"
+            R"("{\"id\":1,\"payload\":\"second\"}",true,1])");
 }
 
 TEST_F(MainWindowTest, ChannelRefusesMessagesThatAreNoText) {

@@ -93,4 +93,103 @@ std::string header_block(const HttpResponse& response) {
   return block;
 }
 
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 416:
+      return "Range Not Satisfiable";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "";
+  }
+}
+
+std::string ChannelEnvelope::reply(std::string_view reply_text) const {
+  std::string out;
+  out.reserve(mark.size() + post.size() + 2 + reply_text.size());
+  out.append(mark).append(" ").append(post).append(" ").append(reply_text);
+  return out;
+}
+
+std::optional<ChannelEnvelope> open_envelope(std::string_view message) {
+  const std::size_t first = message.find(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = message.find(' ', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  ChannelEnvelope envelope{message.substr(0, first), message.substr(first + 1, second - first - 1),
+                           message.substr(second + 1)};
+  const auto all = [](std::string_view text, auto accepted) {
+    for (char c : text) {
+      if (!accepted(c)) return false;
+    }
+    return true;
+  };
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (envelope.mark.empty() || envelope.mark.size() > 64 || !all(envelope.mark, hex) ||
+      envelope.post.empty() || envelope.post.size() > 12 || !all(envelope.post, digit)) {
+    return std::nullopt;
+  }
+  return envelope;
+}
+
+// WebView2 posts a reply to whatever document is current; the envelope's mark and number let the
+// reply settle the one post it answers and nothing in a later document (a reload while a command
+// runs). A drop's files carry their paths only as a message's additional objects.
+std::string webview2_channel_adapter(const std::string& key, bool drops) {
+  std::string script = R"JS((() => {
+  const channel = window.chrome && window.chrome.webview;
+  if (!channel) return undefined;
+  const mark = Array.from(crypto.getRandomValues(new Uint8Array(16)),
+    (b) => b.toString(16).padStart(2, '0')).join('');
+  const waiting = new Map();
+  let next = 1;
+  channel.addEventListener('message', (event) => {
+    const data = event.data;
+    if (typeof data !== 'string' || !data.startsWith(mark + ' ')) return;
+    const rest = data.slice(mark.length + 1);
+    const space = rest.indexOf(' ');
+    const settle = waiting.get(rest.slice(0, space));
+    if (settle) settle(rest.slice(space + 1));
+  });
+)JS";
+  if (drops) {
+    script += R"JS(  const files = (event) =>
+    event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+  window.addEventListener('dragover', (event) => { if (files(event)) event.preventDefault(); });
+  window.addEventListener('drop', (event) => {
+    if (!files(event)) return;
+    event.preventDefault();
+    channel.postMessageWithAdditionalObjects(mark + ' 0 ' + ')JS" +
+              key + R"JS(' + 'drop', event.dataTransfer.files);
+  });
+)JS";
+  }
+  script += R"JS(  return {
+    postMessage(text) {
+      return new Promise((resolve) => {
+        const post = String(next++);
+        waiting.set(post, (reply) => { waiting.delete(post); resolve(reply); });
+        channel.postMessage(mark + ' ' + post + ' ' + text);
+      });
+    },
+  };
+})())JS";
+  return script;
+}
+
 }  // namespace yanhai

@@ -43,4 +43,28 @@ std::string file_drop_script(const std::vector<std::string>& paths);
 // take a header block expect.
 std::string header_block(const HttpResponse& response);
 
+// The reason phrase of an HTTP status ("OK", "Not Found"); empty for a status it does not know.
+std::string_view reason_phrase(int status);
+
+// A message on a channel whose replies must find their way back by themselves (WebView2 posts
+// replies to whatever document is current): "<mark> <post> <body>", the mark naming the sending
+// document (1 to 64 lower-case hex digits) and post the message's number in it (decimal digits).
+// The reply goes back as "<mark> <post> <reply>", so it settles that post in that document only.
+struct ChannelEnvelope {
+  std::string_view mark;
+  std::string_view post;
+  std::string_view body;
+
+  std::string reply(std::string_view reply_text) const;
+};
+
+// The envelope of `message`, or nothing when it has none.
+std::optional<ChannelEnvelope> open_envelope(std::string_view message);
+
+// The glue's handler over WebView2's chrome.webview (a JavaScript expression): each post goes in
+// an envelope with this document's random mark, and a reply settles only the post its envelope
+// names. With `drops`, files dropped on the page go to the host as the message
+// "<mark> 0 <key>drop" whose additional objects are the files.
+std::string webview2_channel_adapter(const std::string& key, bool drops);
+
 }  // namespace yanhai

@@ -71,6 +71,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
   policy_handler_ =
       g_signal_connect(view, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   close_handler_ = g_signal_connect(view, "close", G_CALLBACK(&MainWindow::on_close), this);
+  terminated_handler_ = g_signal_connect(view, "web-process-terminated",
+                                         G_CALLBACK(&MainWindow::on_web_process_terminated), this);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_uri.c_str());
@@ -83,6 +85,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
 MainWindow::~MainWindow() {
   g_signal_handler_disconnect(view_.get(), policy_handler_);
   g_signal_handler_disconnect(view_.get(), close_handler_);
+  g_signal_handler_disconnect(view_.get(), terminated_handler_);
   // Before the view goes: both disconnect from it.
   file_drop_.reset();
   channel_.reset();
@@ -104,6 +107,16 @@ int MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (uri != nullptr && self->policy_.allows(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+void MainWindow::on_web_process_terminated(WebKitWebView* view, int reason, void*) {
+  // The page's process crashed or was ended: show the page again rather than a blank window.
+  // Replies still on their way belong to the dead page's messages and go nowhere.
+  g_warning("the page's process ended (%s); reloading the page",
+            reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+            : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+                                                                 : "terminated");
+  webkit_web_view_reload(view);
 }
 
 void MainWindow::on_close(WebKitWebView*, void* data) {

@@ -49,6 +49,7 @@ class MainWindow {
   static int on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
                               void* self);
   static void on_close(WebKitWebView* view, void* self);
+  static void on_web_process_terminated(WebKitWebView* view, int reason, void* self);
 
   GtkWindow* window_;  // owned by GTK once shown: destroyed, not unreferenced
   GObjectPtr<WebKitWebView> view_;
@@ -57,6 +58,7 @@ class MainWindow {
   std::unique_ptr<FileDrop> file_drop_;
   unsigned long policy_handler_ = 0;
   unsigned long close_handler_ = 0;
+  unsigned long terminated_handler_ = 0;
 };
 
 }  // namespace gtk

@@ -27,6 +27,20 @@ Application::Application(AppContext context, const CommandRouter& router, const 
 int Application::run(HINSTANCE instance) {
   if (context_.config.windows.empty()) throw StartupError("no window is configured");
   const WindowConfig& config = context_.config.windows.front();
+  // One yanhai per user session: starting it again brings the running one to the front.
+  HANDLE running =
+      CreateMutexW(nullptr, FALSE, (L"Local\\" + widen(context_.config.identifier)).c_str());
+  if (running != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+    MainWindow::raise_running();
+    CloseHandle(running);
+    return 0;
+  }
+  struct Closer {
+    HANDLE handle;
+    ~Closer() {
+      if (handle != nullptr) CloseHandle(handle);
+    }
+  } held{running};
   MainWindow window(instance, config);
   try {
     std::vector<std::string> origins{kViewOrigin};
@@ -38,7 +52,9 @@ int Application::run(HINSTANCE instance) {
     ViewOptions options{.profile_folder = profile_folder(context_.config.identifier),
                         .start_uri = start_base + config.start_path,
                         .policy = AddressPolicy(std::move(origins)),
-                        .developer_tools = context_.dev_origin.has_value()};
+                        .developer_tools = context_.dev_origin.has_value(),
+                        .transparent = config.transparent,
+                        .file_drop = config.file_drop};
     window.attach(std::make_unique<WebView>(window.handle(), router_, assets_, std::move(options),
                                             [this](const std::string& why) {
                                               // Reported once the loop has stopped.

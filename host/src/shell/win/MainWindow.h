@@ -22,6 +22,9 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   HWND handle() const { return window_; }
+
+  // Brings the main window of a yanhai already running to the front; false when there is none.
+  static bool raise_running();
   // The view that fills the client area; the window owns it from now on.
   void attach(std::unique_ptr<WebView> view);
   void detach();

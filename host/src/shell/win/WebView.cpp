@@ -5,7 +5,10 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "assets/AssetServer.h"
 #include "channel/Call.h"
@@ -18,31 +21,6 @@
 
 namespace yanhai::win {
 namespace {
-
-// The shared glue's handler over chrome.webview: each post settles with the one reply whose id
-// is the message's callback or error id.
-constexpr char kHandler[] = R"JS((() => {
-  const channel = window.chrome && window.chrome.webview;
-  if (!channel) return undefined;
-  const waiting = new Map();
-  channel.addEventListener('message', (event) => {
-    let id = null;
-    try { id = JSON.parse(event.data).id; } catch (e) { return; }
-    const settle = waiting.get(id);
-    if (settle) settle(event.data);
-  });
-  return {
-    postMessage(text) {
-      return new Promise((resolve) => {
-        const { callback, error } = JSON.parse(text.slice(text.indexOf('{')));
-        const settle = (reply) => { waiting.delete(callback); waiting.delete(error); resolve(reply); };
-        waiting.set(callback, settle);
-        waiting.set(error, settle);
-        channel.postMessage(text);
-      });
-    },
-  };
-})())JS";
 
 using CreateEnvironment =
     HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
@@ -70,13 +48,17 @@ void check(HRESULT result, const char* what) {
 
 }  // namespace
 
-struct WebView::Parts {
+// The view's parts. Every handler given to the runtime holds them weakly: the runtime may call
+// one after the window has gone (a controller still being created completes with E_ABORT when
+// its parent window is destroyed, after our WM_DESTROY).
+struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   HWND window;
   const CommandRouter& router;
   const AssetServer& assets;
   ViewOptions options;
   std::function<void(const std::string&)> failed;
   HMODULE loader = nullptr;
+  CreateEnvironment create = nullptr;
   ReplyQueue replies;
   std::string key = channel_key();  // see on_message
   ComPtr<ICoreWebView2Environment> environment;
@@ -95,8 +77,30 @@ struct WebView::Parts {
 
   ~Parts() {
     replies.close();
-    if (controller) controller->Close();
+    release_view();
+    // Last: the loader made what was just released.
     if (loader != nullptr) FreeLibrary(loader);
+  }
+
+  void release_view() {
+    if (controller) controller->Close();
+    view.reset();
+    controller.reset();
+    environment.reset();
+  }
+
+  // A handler whose function runs only while the parts live; `gone` answers otherwise.
+  template <typename I, typename F, typename G>
+  ComPtr<I> handler(REFIID iid, F f, G gone) {
+    return make_handler<I>(iid, [weak = weak_from_this(), f, gone](auto... args) -> HRESULT {
+      std::shared_ptr<Parts> self = weak.lock();
+      if (!self) return gone(args...);
+      return f(*self, args...);
+    });
+  }
+  template <typename I, typename F>
+  ComPtr<I> handler(REFIID iid, F f) {
+    return handler<I>(iid, f, [](auto...) { return S_OK; });
   }
 
   void start() {
@@ -108,7 +112,7 @@ struct WebView::Parts {
     }
     auto version = reinterpret_cast<BrowserVersion>(reinterpret_cast<void*>(
         GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
-    auto create = reinterpret_cast<CreateEnvironment>(reinterpret_cast<void*>(
+    create = reinterpret_cast<CreateEnvironment>(reinterpret_cast<void*>(
         GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
     if (version == nullptr || create == nullptr) {
       throw StartupError("WebView2Loader.dll lacks the functions yanhai needs");
@@ -119,35 +123,43 @@ struct WebView::Parts {
       throw RuntimeMissing(FAILED(found) ? describe_failure("no runtime found", found)
                                          : "no runtime found");
     }
-    auto on_environment = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+    check(create_environment(), "the WebView2 environment cannot be created");
+  }
+
+  HRESULT create_environment() {
+    auto on_environment = handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-        [this](HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
+        [](Parts& self, HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
           if (FAILED(result) || created == nullptr) {
-            failed(describe_failure("the WebView2 environment cannot be created", result));
+            self.failed(describe_failure("the WebView2 environment cannot be created", result));
             return S_OK;
           }
-          environment = ComPtr<ICoreWebView2Environment>::share(created);
-          create_controller();
+          self.environment = ComPtr<ICoreWebView2Environment>::share(created);
+          self.create_controller();
           return S_OK;
         });
-    check(create(nullptr, options.profile_folder.c_str(), nullptr, on_environment.get()),
-          "the WebView2 environment cannot be created");
+    return create(nullptr, options.profile_folder.c_str(), nullptr, on_environment.get());
   }
 
   void create_controller() {
-    auto on_controller = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+    auto on_controller = handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-        [this](HRESULT result, ICoreWebView2Controller* created) -> HRESULT {
+        [](Parts& self, HRESULT result, ICoreWebView2Controller* created) -> HRESULT {
           if (FAILED(result) || created == nullptr) {
-            failed(describe_failure("the web view cannot be created", result));
+            self.failed(describe_failure("the web view cannot be created", result));
             return S_OK;
           }
-          controller = ComPtr<ICoreWebView2Controller>::share(created);
+          self.controller = ComPtr<ICoreWebView2Controller>::share(created);
           try {
-            set_up();
+            self.set_up();
           } catch (const std::exception& error) {
-            failed(error.what());
+            self.failed(error.what());
           }
+          return S_OK;
+        },
+        [](HRESULT, ICoreWebView2Controller* created) -> HRESULT {
+          // The window went while the view was being made: nobody will show it.
+          if (created != nullptr) created->Close();
           return S_OK;
         });
     HRESULT result = environment->CreateCoreWebView2Controller(window, on_controller.get());
@@ -156,67 +168,107 @@ struct WebView::Parts {
 
   void set_up() {
     check(controller->get_CoreWebView2(view.put()), "the web view cannot be reached");
-    // The window is transparent until the page's opaque background covers it.
-    if (auto controller2 =
-            controller.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
-      controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+    // A transparent view shows the window's own painted background until the page paints.
+    if (options.transparent) {
+      if (auto controller2 =
+              controller.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
+        controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+      }
     }
     ComPtr<ICoreWebView2Settings> settings;
     check(view->get_Settings(settings.put()), "the web view's settings cannot be reached");
     settings->put_AreDevToolsEnabled(options.developer_tools ? TRUE : FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
+    // The browser's own keys (reload, print, find bar, save, history) are not the dictionary's;
+    // copy, paste and selection keys stay, and so do the context menu (copy) and zooming with the
+    // wheel or a pinch, a reading aid for rare characters.
+    if (auto settings3 = settings.query<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3)) {
+      settings3->put_AreBrowserAcceleratorKeysEnabled(options.developer_tools ? TRUE : FALSE);
+    }
 
     check(view->AddScriptToExecuteOnDocumentCreated(
-              widen(channel_glue_script(key, kHandler)).c_str(), nullptr),
+              widen(channel_glue_script(key, webview2_channel_adapter(key, options.file_drop)))
+                  .c_str(),
+              nullptr),
           "the page glue cannot be added");
     EventRegistrationToken token;
     check(view->add_WebMessageReceived(
-              make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+              handler<ICoreWebView2WebMessageReceivedEventHandler>(
                   IID_ICoreWebView2WebMessageReceivedEventHandler,
-                  [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                    on_message(args);
+                  [](Parts& self, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                    self.on_message(args);
                     return S_OK;
                   })
                   .get(),
               &token),
           "the command channel cannot be attached");
     check(view->add_NavigationStarting(
-              make_handler<ICoreWebView2NavigationStartingEventHandler>(
+              handler<ICoreWebView2NavigationStartingEventHandler>(
                   IID_ICoreWebView2NavigationStartingEventHandler,
-                  [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                    on_navigation(args);
+                  [](Parts& self, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                    self.on_navigation(args);
                     return S_OK;
                   })
                   .get(),
               &token),
           "the navigation lock cannot be attached");
     check(view->add_NewWindowRequested(
-              make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+              handler<ICoreWebView2NewWindowRequestedEventHandler>(
                   IID_ICoreWebView2NewWindowRequestedEventHandler,
-                  [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                  [](Parts& self, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                    self.on_new_window(args);
                     // Handled without a new window: the page's window.open gets null.
                     return args->put_Handled(TRUE);
                   })
                   .get(),
               &token),
           "new windows cannot be refused");
+    check(view->add_WindowCloseRequested(handler<ICoreWebView2WindowCloseRequestedEventHandler>(
+                                             IID_ICoreWebView2WindowCloseRequestedEventHandler,
+                                             [](Parts& self, ICoreWebView2*, IUnknown*) {
+                                               // window.close() from the page closes the window, as
+                                               // on every platform.
+                                               PostMessageW(self.window, WM_CLOSE, 0, 0);
+                                               return S_OK;
+                                             })
+                                             .get(),
+                                         &token),
+          "the page's window.close cannot be attached");
+    check(view->add_ProcessFailed(
+              handler<ICoreWebView2ProcessFailedEventHandler>(
+                  IID_ICoreWebView2ProcessFailedEventHandler,
+                  [](Parts& self, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                    self.on_process_failed(args);
+                    return S_OK;
+                  })
+                  .get(),
+              &token),
+          "the web view's failures cannot be watched");
     std::wstring filter = widen(std::string(kViewOrigin) + "/*");
     check(
         view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
         "the app-local origin cannot be registered");
-    check(view->add_WebResourceRequested(
-              make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-                  IID_ICoreWebView2WebResourceRequestedEventHandler,
-                  [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-                    return on_request(args);
-                  })
-                  .get(),
-              &token),
+    check(view->add_WebResourceRequested(handler<ICoreWebView2WebResourceRequestedEventHandler>(
+                                             IID_ICoreWebView2WebResourceRequestedEventHandler,
+                                             [](Parts& self, ICoreWebView2*,
+                                                ICoreWebView2WebResourceRequestedEventArgs* args) {
+                                               return self.on_request(args);
+                                             })
+                                             .get(),
+                                         &token),
           "the app-local origin cannot be answered");
     fit();
     check(controller->put_IsVisible(TRUE), "the web view cannot be shown");
     check(view->Navigate(widen(options.start_uri).c_str()), "the start page cannot be opened");
     if (GetFocus() == window) focus();
+  }
+
+  // A new runtime, environment and view after the browser process has gone.
+  void recreate() {
+    release_view();
+    HRESULT result = create_environment();
+    if (FAILED(result))
+      failed(describe_failure("the WebView2 environment cannot be created", result));
   }
 
   void focus() {
@@ -228,6 +280,11 @@ struct WebView::Parts {
     RECT bounds;
     GetClientRect(window, &bounds);
     controller->put_Bounds(bounds);
+  }
+
+  void moved() {
+    // Popups of the view (a select's list) open where the window now is.
+    if (controller) controller->NotifyParentWindowPositionChanged();
   }
 
   void send(const std::string& reply) {
@@ -243,17 +300,55 @@ struct WebView::Parts {
       return;
     }
     const std::string text = message.utf8();
+    const std::optional<ChannelEnvelope> envelope = open_envelope(text);
+    constexpr char kRefusal[] = "commands are accepted only from the app's own pages";
     // Only the glue, injected into the top frame, knows the key that prefixes its messages.
-    if (!text.starts_with(key)) {
-      send(Call::error_reply(nullptr, "commands are accepted only from the app's own pages"));
+    if (!envelope || !envelope->body.starts_with(key)) {
+      send(envelope ? envelope->reply(Call::error_reply(nullptr, kRefusal))
+                    : Call::error_reply(nullptr, kRefusal));
       return;
     }
-    const std::string_view wire = std::string_view(text).substr(key.size());
+    const std::string_view wire = envelope->body.substr(key.size());
     if (std::optional<std::string> refusal = refuse_sender(options.policy, source.utf8(), wire)) {
-      send(*refusal);
+      send(envelope->reply(*refusal));
       return;
     }
-    router.dispatch(wire, replies.sink());
+    if (envelope->post == "0" && wire == "drop") {
+      if (options.file_drop) on_drop(args);
+      return;
+    }
+    // The envelope's text goes with the sink: the message is gone when the reply comes.
+    router.dispatch(wire, [sink = replies.sink(), to = envelope->reply("")](std::string reply) {
+      sink(to + reply);
+    });
+  }
+
+  // The drop message: its additional objects are the dropped files.
+  void on_drop(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    auto args2 = ComPtr<ICoreWebView2WebMessageReceivedEventArgs>::share(args)
+                     .query<ICoreWebView2WebMessageReceivedEventArgs2>(
+                         IID_ICoreWebView2WebMessageReceivedEventArgs2);
+    ComPtr<ICoreWebView2ObjectCollectionView> objects;
+    if (!args2 || FAILED(args2->get_AdditionalObjects(objects.put())) || !objects) return;
+    UINT32 count = 0;
+    objects->get_Count(&count);
+    std::vector<std::string> paths;
+    for (UINT32 i = 0; i < count; ++i) {
+      ComPtr<IUnknown> object;
+      if (FAILED(objects->GetValueAtIndex(i, object.put()))) continue;
+      auto file = object.query<ICoreWebView2File>(IID_ICoreWebView2File);
+      CoString path;
+      if (file && SUCCEEDED(file->get_Path(path.put())) && !path.empty()) {
+        paths.push_back(path.utf8());
+      }
+    }
+    report_drop(paths);
+  }
+
+  void report_drop(const std::vector<std::string>& paths) {
+    if (!paths.empty() && view) {
+      view->ExecuteScript(widen(file_drop_script(paths)).c_str(), nullptr);
+    }
   }
 
   void on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -262,8 +357,30 @@ struct WebView::Parts {
     NavigationDecision decision = decide_navigation(options.policy, uri.utf8());
     if (decision.action == NavigationAction::allow) return;
     args->put_Cancel(TRUE);
-    if (decision.action == NavigationAction::file_drop) {
-      view->ExecuteScript(widen(file_drop_script({decision.dropped_path})).c_str(), nullptr);
+    if (decision.action == NavigationAction::file_drop && options.file_drop) {
+      report_drop({decision.dropped_path});
+    }
+  }
+
+  void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+    // A file dropped on a page that does not take it asks for a window showing the file.
+    CoString uri;
+    args->get_Uri(uri.put());
+    NavigationDecision decision = decide_navigation(options.policy, uri.utf8());
+    if (decision.action == NavigationAction::file_drop && options.file_drop) {
+      report_drop({decision.dropped_path});
+    }
+  }
+
+  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+    if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+      // The runtime shows its error page in a new page process: show ours again instead.
+      if (view) view->Reload();
+    } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+      // The view is closed for good; a new one is made outside this event.
+      PostMessageW(window, WebView::kRecreate, 0, 0);
     }
   }
 
@@ -278,7 +395,8 @@ struct WebView::Parts {
                                     static_cast<UINT>(response.body.size()));
     ComPtr<ICoreWebView2WebResourceResponse> answer;
     HRESULT made = environment->CreateWebResourceResponse(
-        body.get(), response.status, L"OK", widen(header_block(response)).c_str(), answer.put());
+        body.get(), response.status, widen(reason_phrase(response.status)).c_str(),
+        widen(header_block(response)).c_str(), answer.put());
     if (FAILED(made)) return made;
     return args->put_Response(answer.get());
   }
@@ -287,7 +405,7 @@ struct WebView::Parts {
 WebView::WebView(HWND window, const CommandRouter& router, const AssetServer& assets,
                  ViewOptions options, std::function<void(const std::string&)> failed)
     : parts_(
-          std::make_unique<Parts>(window, router, assets, std::move(options), std::move(failed))) {
+          std::make_shared<Parts>(window, router, assets, std::move(options), std::move(failed))) {
   parts_->start();
 }
 
@@ -296,6 +414,10 @@ WebView::~WebView() = default;
 void WebView::fit() { parts_->fit(); }
 
 void WebView::focus() { parts_->focus(); }
+
+void WebView::moved() { parts_->moved(); }
+
+void WebView::recreate() { parts_->recreate(); }
 
 void WebView::deliver_replies() {
   for (const std::string& reply : parts_->replies.take()) parts_->send(reply);

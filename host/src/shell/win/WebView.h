@@ -32,12 +32,16 @@ struct ViewOptions {
   std::string start_uri;        // the first address shown
   AddressPolicy policy;         // the origins the view may show and take commands from
   bool developer_tools = false;
+  bool transparent = false;  // the window's background shows until the page paints
+  bool file_drop = true;     // dropped files are reported to the page
 };
 
 class WebView {
  public:
   // The window message that tells the UI thread replies are waiting.
   static constexpr UINT kRepliesWaiting = WM_APP + 1;
+  // The window message that asks for a new view after the runtime's browser process has ended.
+  static constexpr UINT kRecreate = WM_APP + 2;
 
   // `router` and `assets` must outlive the view; `window` must outlive it too.
   WebView(HWND window, const CommandRouter& router, const AssetServer& assets, ViewOptions options,
@@ -52,12 +56,18 @@ class WebView {
   // Hands the keyboard focus to the page.
   void focus();
 
+  // Tells the view that the window has moved (WM_MOVE).
+  void moved();
+
+  // Makes the view anew; UI thread, on kRecreate.
+  void recreate();
+
   // Sends the waiting replies to the page; UI thread, on kRepliesWaiting.
   void deliver_replies();
 
  private:
   struct Parts;
-  std::unique_ptr<Parts> parts_;
+  std::shared_ptr<Parts> parts_;
 };
 
 }  // namespace win

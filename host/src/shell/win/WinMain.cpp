@@ -8,11 +8,7 @@
 #include "BuildConfig.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
-#include "bridge/DatabaseBridge.h"
-#include "channel/CommandRouter.h"
-#include "channel/HostCommands.h"
-#include "channel/SqlitePlugin.h"
-#include "channel/WorkerPool.h"
+#include "channel/CommandHost.h"
 #include "shell/common/AppConfig.h"
 #include "shell/win/Application.h"
 #include "shell/win/StartupError.h"
@@ -35,20 +31,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   int status = 1;
   try {
-    // The bridge as the plugin "sqlite" and the host's command table, as on every platform.
-    yanhai::DatabaseBridge bridge;
-    yanhai::WorkerPool pool(yanhai::SqlitePlugin::worker_count(), yanhai::SqlitePlugin::kWaiting);
-    yanhai::SqlitePlugin sqlite(bridge, pool);
-    const yanhai::CommandRouter router(
-        {.commands = yanhai::host_commands(), .plugins = {{"sqlite", sqlite.handler()}}});
+    // The host's commands, as on every platform.
+    yanhai::CommandHost host;
     yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::win::kViewOrigin);
     // Parses the version and the development address: a bad one stops here.
     yanhai::AppContext context =
         yanhai::make_app_context(yanhai::app_configuration(kDevUrl, false));
-    yanhai::win::Application app(std::move(context), router, assets);
+    yanhai::win::Application app(std::move(context), host.router, assets);
     status = app.run(instance);
     // The window is gone: stop database work still running so the process ends promptly.
-    sqlite.shutdown();
+    host.shutdown();
   } catch (const std::exception& error) {
     status = yanhai::win::report_fatal(error.what(), nullptr);
   }
