@@ -185,6 +185,31 @@ export function registerViewTests(
     );
   });
 
+  test('the rare-character faces come from the app and only when such a character is drawn', async () => {
+    const app = await freshApp();
+    // The served pieces (the only faces whose ranges start in the CJK blocks) and how many of
+    // them are fetched, in all and among those whose range holds the code point.
+    const states = (codePoint) =>
+      app.execute(
+        `
+        const span = (face) => face.unicodeRange.replace(/U\\+/gi, '').split('-').map((h) => parseInt(h, 16));
+        const served = [...document.fonts].filter((face) => span(face)[0] >= 0x3400);
+        const fetched = served.filter((face) => face.status !== 'unloaded');
+        return { declared: served.length, loaded: fetched.length,
+                 holding: fetched.filter((face) => span(face)[0] <= arguments[0] && arguments[0] <= span(face)[1]).length };`,
+        [codePoint],
+      );
+    const home = await states(0x2a700);
+    expectTrue(home.declared > 0, 'no rare-character face is declared');
+    expectEqual(home.loaded, 0, 'rare-character faces fetched on the home view');
+    // 𪜀 (U+2A700, extension B): shown in the detail view's field.
+    await pushAddress(app, `/detail/${encodeURIComponent('\u{2A700}')}`);
+    await waitFor(
+      'a face holding U+2A700, loaded',
+      async () => (await states(0x2a700)).holding > 0,
+    );
+  });
+
   test('zoomed to 150 %, the views stay one window high', async () => {
     const app = await freshApp();
     await pushAddress(app, '/settings');
