@@ -146,8 +146,10 @@ export function registerViewTests(
     );
     await step('typing a term', () => type(app, 'input', '數'));
     await step('searching', () => click(app, 'button[aria-label=search]'));
+    // The explanatory row is a row too: the results are the rows that hold the term.
     await waitFor('the results', () =>
-      app.execute(`return document.querySelectorAll('.MuiListItemButton-root').length > 0;`),
+      app.execute(`return [...document.querySelectorAll('.MuiListItemButton-root')]
+        .some((row) => row.textContent.includes('數'));`),
     );
     await step('opening a result', () => click(app, '.MuiListItemButton-root'));
     await waitFor('the drawer', () =>

@@ -13,7 +13,7 @@ namespace gtk {
 namespace {
 
 // The web process's memory, in MiB, that the engine's pressure handler keeps it under: it releases
-// caches from half of it on, and more eagerly from three quarters. Never a kill.
+// caches from a third of it on, and more eagerly from three quarters. Never a kill.
 constexpr unsigned kWebProcessMemoryLimitMiB = 400;
 
 std::string profile_folder(const char* base, const std::string& identifier) {
@@ -68,8 +68,9 @@ void Application::on_startup(GtkApplication*, void* data) {
   const Owned<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free> pressure(
       webkit_memory_pressure_settings_new());
   webkit_memory_pressure_settings_set_memory_limit(pressure.get(), kWebProcessMemoryLimitMiB);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 0.5);
+  // The strict threshold first: the conservative one must stay below it (default strict: 0.5).
   webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.75);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 1.0 / 3);
   webkit_memory_pressure_settings_set_poll_interval(pressure.get(), 10);
   self->web_context_.reset(WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", profile.get(),
