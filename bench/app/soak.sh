@@ -4,7 +4,8 @@
 # every 200th; prints at fixed marks the RSS and PSS of each process of the app's tree, the
 # JavaScript heap after the engine's last collection, page errors and blank views. Drives
 # build/bin/yanhai-automation under Xvfb through WebKitWebDriver. Never fails on figures.
-#   [LOOKUPS=N] bench/app/soak.sh [DICT_DB]   (default build/dict.db; YANHAI_BIN_DIR picks a build)
+#   [LOOKUPS=N] bench/app/soak.sh [DICT_DB]   (default build/dict.db; YANHAI_BIN_DIR picks a build;
+#   KEEP_WORK=FILE keeps the driver's log, with the engine's GC lines, in FILE)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=${YANHAI_BIN_DIR:-$root/build/bin}

@@ -14,7 +14,7 @@ namespace {
 
 // The web process's memory, in MiB, that the engine's pressure handler keeps it under: it releases
 // caches from a third of it on, and more eagerly from three quarters. Never a kill.
-constexpr unsigned kWebProcessMemoryLimitMiB = 400;
+constexpr unsigned kWebProcessMemoryLimitMiB = 300;
 
 std::string profile_folder(const char* base, const std::string& identifier) {
   return GCharPtr(g_build_filename(base, identifier.c_str(), nullptr)).get();
