@@ -29,6 +29,8 @@ const dictionary = process.env.YANHAI_BENCH_DICT!;
 const ORIGIN = 'app://localhost';
 const SAMPLES = Number(process.env.SAMPLES ?? 60);
 const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 10);
+// The characters a reader of the classics looks up most.
+const CLASSICS = [...'之乎者也以而其於為行道仁義禮學說樂長不'];
 const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
 
 interface AppSession {
@@ -270,6 +272,26 @@ it('in-app latency over a full-size dictionary', async () => {
     lookUps.push({ ...t, text: word, query });
   }
   report('look-up -> entries painted, typical', lookUps, 4);
+
+  // The reader of the classics: their common characters, the longest entries of the dictionary,
+  // each typed into the detail view and searched with its button (the user's path). Each is timed
+  // the first time it is drawn since the app started and again right after another word.
+  const firstTimes: Run[] = [];
+  const secondTimes: Run[] = [];
+  const find = (word: string) => ({
+    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+    values: [toSimplified(word), toTraditional(word), word],
+  });
+  for (const [i, char] of CLASSICS.entries()) {
+    const first = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    const [query] = await timeQuery(find(char), 1);
+    firstTimes.push({ ...first, text: char, query });
+    await call('lookUp', CLASSICS[(i + 1) % CLASSICS.length] === char ? '一' : '人');
+    const second = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    secondTimes.push({ ...second, text: char, query });
+  }
+  report('look-up -> entries painted, classics, first time', firstTimes, 3);
+  report('look-up -> entries painted, classics, second time', secondTimes, 3);
 
   // The page's reverse statement as it would send it for this file; counting its rows in the
   // database separates the statement's own cost from carrying its rows through the channel.
