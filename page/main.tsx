@@ -3,6 +3,8 @@
 // dictionary is open; when it cannot be opened the window stays empty (the bridge creates a
 // missing file, so this means the host itself failed).
 import './assets/index.css';
+// The rare characters' faces, made by tools/fonts/build.py; each is fetched only when drawn.
+import './assets/rareFonts.css';
 import roboto400 from '@fontsource/roboto/files/roboto-latin-400-normal.woff2?url';
 import roboto500 from '@fontsource/roboto/files/roboto-latin-500-normal.woff2?url';
 import roboto700 from '@fontsource/roboto/files/roboto-latin-700-normal.woff2?url';

@@ -8,8 +8,7 @@
 // and commit) and the frame painted (style, layout, paint), with the texts that make the slow
 // tail, and as the baseline of the same run one "select 1" round trip plus one frame. Ends with
 // the memory of the app's process tree. Prints figures; never fails on speed.
-import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { toSimplified, toTraditional } from '../../page/data/convert';
@@ -20,6 +19,7 @@ import {
   plainDefinitionStatement,
 } from '../../page/data/definitionRows';
 import { buildTermSet } from '../../page/data/definitionSearch';
+import { processTree, quantile, sampler, sqlite as query, treeTotal } from './support';
 // @ts-expect-error the WebDriver client is plain JavaScript
 import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
 
@@ -29,6 +29,8 @@ const dictionary = process.env.YANHAI_BENCH_DICT!;
 const ORIGIN = 'app://localhost';
 const SAMPLES = Number(process.env.SAMPLES ?? 60);
 const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 10);
+// The characters a reader of the classics looks up most.
+const CLASSICS = [...'之乎者也以而其於為行道仁義禮學說樂長不'];
 const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
 
 interface AppSession {
@@ -50,22 +52,7 @@ afterAll(async () => {
   await app?.delete();
 });
 
-function sqlite(sql: string): string[] {
-  const out = execFileSync('sqlite3', [dictionary, sql], { maxBuffer: 256 * 1024 * 1024 });
-  return out.toString('utf8').split('\n').filter(Boolean);
-}
-
-// A fixed seed, so two runs measure the same words.
-function sampler(seed: number) {
-  let state = seed >>> 0;
-  return <T>(list: readonly T[]): T => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return list[state % list.length];
-  };
-}
-
-const quantile = (sorted: number[], q: number) =>
-  sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+const sqlite = (sql: string) => query(dictionary, sql);
 
 function summary(label: string, times: number[], baseline?: number) {
   if (times.length === 0) return `${label.padEnd(46)} n=  0`;
@@ -198,40 +185,6 @@ function suggestStatement(text: string): Promise<Statement> {
   );
 }
 
-function processTreeMemory(root: number): { rss: number; pss: number; processes: number } {
-  const parents = new Map<number, number>();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  const tree = new Set([root]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, parent] of parents)
-      if (tree.has(parent) && !tree.has(pid)) {
-        tree.add(pid);
-        grew = true;
-      }
-  }
-  let rss = 0;
-  let pss = 0;
-  for (const pid of tree) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return { rss: rss / 1024, pss: pss / 1024, processes: tree.size };
-}
-
 it('in-app latency over a full-size dictionary', async () => {
   const words = sqlite('SELECT character FROM Dictionary');
   const counts = new Map<string, number>();
@@ -320,6 +273,26 @@ it('in-app latency over a full-size dictionary', async () => {
   }
   report('look-up -> entries painted, typical', lookUps, 4);
 
+  // The reader of the classics: their common characters, the longest entries of the dictionary,
+  // each typed into the detail view and searched with its button (the user's path). Each is timed
+  // the first time it is drawn since the app started and again right after another word.
+  const firstTimes: Run[] = [];
+  const secondTimes: Run[] = [];
+  const find = (word: string) => ({
+    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+    values: [toSimplified(word), toTraditional(word), word],
+  });
+  for (const [i, char] of CLASSICS.entries()) {
+    const first = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    const [query] = await timeQuery(find(char), 1);
+    firstTimes.push({ ...first, text: char, query });
+    await call('lookUp', CLASSICS[(i + 1) % CLASSICS.length] === char ? '一' : '人');
+    const second = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    secondTimes.push({ ...second, text: char, query });
+  }
+  report('look-up -> entries painted, classics, first time', firstTimes, 3);
+  report('look-up -> entries painted, classics, second time', secondTimes, 3);
+
   // The page's reverse statement as it would send it for this file; counting its rows in the
   // database separates the statement's own cost from carrying its rows through the channel.
   const reverseIndexed =
@@ -360,7 +333,7 @@ it('in-app latency over a full-size dictionary', async () => {
   lines.push(`  rows per look-up: median ${quantile(rowCounts, 0.5)}, max ${rowCounts.at(-1)}`);
 
   const pid = Number(readFileSync(`${statusFile}.pid`, 'utf8'));
-  const memory = processTreeMemory(pid);
+  const memory = treeTotal(processTree(pid));
   lines.push(
     `memory of the app's process tree (${memory.processes} processes): ` +
       `RSS ${memory.rss.toFixed(0)} MiB, PSS ${memory.pss.toFixed(0)} MiB`,

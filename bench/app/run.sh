@@ -35,4 +35,4 @@ session_driver
 
 cd "$root"
 YANHAI_BENCH_WORK=$work YANHAI_BENCH_DICT=$dict \
-  npx vitest run --config bench/app/vitest.config.ts --reporter=dot
+  npx vitest run --config bench/app/vitest.config.ts --reporter=dot bench/app/latency.ts

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 
+import { registerA11yTests } from './a11y.test.mjs';
 import { registerViewTests } from './views.test.mjs';
 import { Session, waitFor } from './webdriver.mjs';
 
@@ -250,6 +251,8 @@ registerViewTests(test, () => app, {
   expectEqual,
   expectTrue,
 });
+
+registerA11yTests(test, () => app, { origin: ORIGIN, word: WORD, expectEqual });
 
 test('the view never leaves the app origin', async () => {
   const before = await app.url();

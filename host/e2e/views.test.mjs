@@ -146,8 +146,10 @@ export function registerViewTests(
     );
     await step('typing a term', () => type(app, 'input', '數'));
     await step('searching', () => click(app, 'button[aria-label=search]'));
+    // The explanatory row is a row too: the results are the rows that hold the term.
     await waitFor('the results', () =>
-      app.execute(`return document.querySelectorAll('.MuiListItemButton-root').length > 0;`),
+      app.execute(`return [...document.querySelectorAll('.MuiListItemButton-root')]
+        .some((row) => row.textContent.includes('數'));`),
     );
     await step('opening a result', () => click(app, '.MuiListItemButton-root'));
     await waitFor('the drawer', () =>
@@ -182,6 +184,31 @@ export function registerViewTests(
     expectTrue(
       probe.refused.some((r) => r.startsWith('http://127.0.0.1:9')),
       `the policy did not refuse it: ${JSON.stringify(probe.refused)}`,
+    );
+  });
+
+  test('the rare-character faces come from the app and only when such a character is drawn', async () => {
+    const app = await freshApp();
+    // The served pieces (the only faces whose ranges start in the CJK blocks) and how many of
+    // them are fetched, in all and among those whose range holds the code point.
+    const states = (codePoint) =>
+      app.execute(
+        `
+        const span = (face) => face.unicodeRange.replace(/U\\+/gi, '').split('-').map((h) => parseInt(h, 16));
+        const served = [...document.fonts].filter((face) => span(face)[0] >= 0x3400);
+        const fetched = served.filter((face) => face.status !== 'unloaded');
+        return { declared: served.length, loaded: fetched.length,
+                 holding: fetched.filter((face) => span(face)[0] <= arguments[0] && arguments[0] <= span(face)[1]).length };`,
+        [codePoint],
+      );
+    const home = await states(0x2a700);
+    expectTrue(home.declared > 0, 'no rare-character face is declared');
+    expectEqual(home.loaded, 0, 'rare-character faces fetched on the home view');
+    // 𪜀 (U+2A700, extension B): shown in the detail view's field.
+    await pushAddress(app, `/detail/${encodeURIComponent('\u{2A700}')}`);
+    await waitFor(
+      'a face holding U+2A700, loaded',
+      async () => (await states(0x2a700)).holding > 0,
     );
   });
 

@@ -17,6 +17,11 @@ function text(value: JsonValue | undefined): string {
   return String(value);
 }
 
+function mark(name: string) {
+  performance.clearMarks(name);
+  performance.mark(name);
+}
+
 // A NULL document is an entry without any field.
 function parseEntry(character: string, json: JsonValue | undefined): Entry {
   if (json === null || json === undefined) return { character };
@@ -34,7 +39,8 @@ export async function findEntries(word: string): Promise<Entry[]> {
   );
   const entries = rows.map((row) => parseEntry(text(row.character), row.json));
   // Where a look-up's time goes: the answer read, before the view renders it (profiles, benches).
-  performance.mark('yanhai:entries-read');
+  // Only the newest is kept: the timeline would otherwise hold one mark per look-up all day.
+  mark('yanhai:entries-read');
   return entries;
 }
 
@@ -42,7 +48,7 @@ export async function findEntries(word: string): Promise<Entry[]> {
 export async function suggestHeadwords(input: string): Promise<string[]> {
   const rows = await headwordRows(dictionary(), [toSimplified(input), toTraditional(input)]);
   const words = rows.map((row) => text(row.character));
-  performance.mark('yanhai:proposals-read');
+  mark('yanhai:proposals-read');
   return words;
 }
 

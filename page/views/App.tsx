@@ -47,7 +47,10 @@ export function App() {
   return (
     <>
       <BackgroundLayer />
-      <RoutedView route={matchRoute(pathname)} />
+      {/* The one landmark around what the view shows, so assistive technology finds it. */}
+      <main>
+        <RoutedView route={matchRoute(pathname)} />
+      </main>
       <ToolBox />
     </>
   );

@@ -1,6 +1,7 @@
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
 import List from '@mui/material/List';
+import ListItem from '@mui/material/ListItem';
 import ListItemButton from '@mui/material/ListItemButton';
 import ListItemText from '@mui/material/ListItemText';
 import Stack from '@mui/material/Stack';
@@ -79,12 +80,14 @@ export function DefinitionResults({
       <Card elevation={8} className="shadow-after-content" key={listCount}>
         <List>
           {page.map((row, i) => (
-            <ListItemButton key={i} onClick={() => openEntries(row.character)}>
-              <ListItemText
-                primary={row.character}
-                secondary={<Highlighted runs={highlightRuns(row.explain, terms)} />}
-              />
-            </ListItemButton>
+            <ListItem key={i} disablePadding>
+              <ListItemButton onClick={() => openEntries(row.character)}>
+                <ListItemText
+                  primary={row.character}
+                  secondary={<Highlighted runs={highlightRuns(row.explain, terms)} />}
+                />
+              </ListItemButton>
+            </ListItem>
           ))}
         </List>
       </Card>

@@ -44,7 +44,8 @@ export function EntryBlock({ block }: { block: Block }) {
             {groups.map((group, i) => (
               <Fragment key={i}>
                 <SenseGroup index={i} senses={group} />
-                {i < groups.length - 1 && <Divider variant="inset" component="li" />}
+                {/* A line between groups, not an item of the list. */}
+                {i < groups.length - 1 && <Divider variant="inset" component="li" aria-hidden />}
               </Fragment>
             ))}
           </List>

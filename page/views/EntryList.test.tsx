@@ -165,7 +165,9 @@ describe('EntryBlock', () => {
       },
     ]);
     expect(screen.getAllByText(/^\d+$/).map((a) => a.textContent)).toEqual(['1', '2', '3', '1']);
-    const dividers = screen.getAllByRole('separator');
+    // Lines between groups, hidden from assistive technology: not items of the list.
+    const dividers = screen.getAllByRole('separator', { hidden: true });
+    for (const divider of dividers) expect(divider).toHaveAttribute('aria-hidden', 'true');
     expect(dividers).toHaveLength(2);
     const firstBlock = screen.getByText('甲').closest('ul')?.parentElement?.closest('ul');
     for (const divider of dividers) {
@@ -277,7 +279,7 @@ describe('a long result', () => {
       4,
       5,
     ]);
-    expect(screen.getAllByRole('separator')).toHaveLength(29 + 29 + 4);
+    expect(screen.getAllByRole('separator', { hidden: true })).toHaveLength(29 + 29 + 4);
     expect(buttons()).toEqual(['～子', '於']);
   });
 

@@ -16,6 +16,8 @@ function resultKey(entries: readonly Entry[]): string {
  */
 function useRestAfterPaint(entries: readonly Entry[], first: readonly Entry[]): readonly Entry[] {
   const [whole, setWhole] = useState<readonly Entry[] | null>(null);
+  // A new result lets go of the previous one at once, not at the next long result.
+  if (whole !== null && whole !== entries) setWhole(null);
   useEffect(() => {
     if (first === entries) return;
     let timer: ReturnType<typeof setTimeout> | undefined;

@@ -3,6 +3,11 @@
 
   page/public/fonts/xingkai.woff2   Zhi Mang Xing (running script), cut to the calligraphic texts
   page/public/fonts/wenkai.woff2    LXGW WenKai (kaishu), the same characters, for any the first lacks
+  page/public/fonts/rare-*.woff2    the rare characters of the dictionary (CJK extension A and the
+                                    supplementary planes, tools/fonts/rare-codepoints.txt) cut from
+                                    HanaMinA/B in pieces by code point, renamed (the licence reserves
+                                    the fonts' names), declared in page/assets/rareFonts.css with
+                                    unicode-range, so a piece is fetched only when drawn
   page/public/images/background.jpg a green-hills ink-wash landscape behind every view
   page/public/images/not-found.png  an empty wilderness for the not-found card
 
@@ -21,6 +26,13 @@ FONTS_OUT = ROOT / 'page/public/fonts'
 IMAGES_OUT = ROOT / 'page/public/images'
 XING_CSS = ROOT / 'node_modules/@fontsource/zhi-mang-xing/400.css'
 KAI_TTF = Path('/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKai-Regular.ttf')
+RARE_LIST = ROOT / 'tools/fonts/rare-codepoints.txt'
+HANA = [('a', Path('/usr/share/fonts/truetype/hanazono/HanaMinA.ttf')),
+        ('b', Path('/usr/share/fonts/truetype/hanazono/HanaMinB.ttf'))]
+RARE_CSS = ROOT / 'page/assets/rareFonts.css'
+RARE_FAMILY = 'Yanhai Rare'
+# About 200 KB of woff2 a piece: one rare character costs the engine little to fetch and decode.
+RARE_PIECE = 800
 
 XING_OUT = FONTS_OUT / 'xingkai.woff2'
 KAI_OUT = FONTS_OUT / 'wenkai.woff2'
@@ -109,6 +121,88 @@ def build_kai(text: str) -> None:
     font = subset(TTFont(KAI_TTF), {ord(c) for c in text})
     font.flavor = 'woff2'
     font.save(KAI_OUT)
+
+
+def read_codepoints(path: Path) -> list[int]:
+    """Code points of a list file: one "XXXX" or "XXXX-YYYY" (hexadecimal) a line, # comments."""
+    points = []
+    for line in path.read_text(encoding='utf-8').splitlines():
+        line = line.split('#')[0].strip()
+        if line:
+            low, _, high = line.partition('-')
+            points.extend(range(int(low, 16), int(high or low, 16) + 1))
+    return sorted(set(points))
+
+
+def spans(points: list[int], gap: int = 256) -> str:
+    """A unicode-range for sorted code points: runs merged across gaps of up to `gap`, so that
+    the range stays short but never takes in a block the piece has nothing of (the common
+    ideographs between extension A and the supplementary planes)."""
+    runs: list[list[int]] = []
+    for cp in points:
+        if runs and cp - runs[-1][1] <= gap:
+            runs[-1][1] = cp
+        else:
+            runs.append([cp, cp])
+    return ', '.join(f'U+{a:X}' if a == b else f'U+{a:X}-{b:X}' for a, b in runs)
+
+
+def rename(font, family: str) -> None:
+    """Gives the cut face names of its own: the fonts' licence (OFL) reserves their names for the
+    unmodified fonts. Copyright, licence and version records stay."""
+    postscript = family.replace(' ', '')
+    names = {1: family, 3: f'{postscript}-Regular', 4: family, 6: f'{postscript}-Regular',
+             16: family, 17: 'Regular'}
+    table = font['name']
+    table.names = [n for n in table.names if n.nameID not in names]
+    for name_id, text in names.items():
+        table.setName(text, name_id, 3, 1, 0x409)
+        table.setName(text, name_id, 1, 0, 0)
+
+
+def build_rare() -> list[Path]:
+    """Cuts HanaMinA (first) and HanaMinB (the rest) to the listed code points, in pieces of
+    RARE_PIECE of them, and writes the stylesheet that declares them. Each piece's range spans its
+    code points with small gaps filled in: a short stylesheet, and a character in such a gap is
+    drawn by the next piece or family that holds it."""
+    from fontTools.ttLib import TTFont
+
+    wanted = read_codepoints(RARE_LIST)
+    left = set(wanted)
+    rules, written = [], []
+    for letter, path in HANA:
+        cmap = set(TTFont(path, lazy=True).getBestCmap())
+        mine = sorted(left & cmap)
+        left -= cmap
+        if not mine:
+            continue
+        # One cut to every listed character first; the pieces come from that smaller face.
+        whole = io.BytesIO()
+        cut = subset(TTFont(path), set(mine), layout=False)
+        cut.flavor = None
+        cut.save(whole)
+        for number, start in enumerate(range(0, len(mine), RARE_PIECE)):
+            piece = mine[start:start + RARE_PIECE]
+            whole.seek(0)
+            font = subset(TTFont(whole), set(piece), layout=False)
+            rename(font, f'{RARE_FAMILY} {letter.upper()}{number:02d}')
+            font.flavor = 'woff2'
+            out = FONTS_OUT / f'rare-{letter}{number:02d}.woff2'
+            font.save(out)
+            written.append(out)
+            # Also a face of Roboto, the kit's text face, at every weight: the widgets' text (a
+            # stack the page does not set) then draws the rare characters in them too.
+            for family, weight in [(RARE_FAMILY, ''), ('Roboto', '\n  font-weight: 100 900;')]:
+                rules.append(f"""@font-face {{
+  font-family: '{family}';{weight}
+  src: url('/fonts/{out.name}') format('woff2');
+  font-display: swap;
+  unicode-range: {spans(piece)};
+}}""")
+    header = ('/* Generated by tools/fonts/build.py from tools/fonts/rare-codepoints.txt: the rare\n'
+              '   characters of the dictionary, cut from HanaMinA/B (SIL OFL 1.1). Not kept in git. */\n')
+    RARE_CSS.write_text(header + '\n'.join(rules) + '\n', encoding='utf-8')
+    return written
 
 
 # ------------------------------------------------------------------------------------- pictures
@@ -298,8 +392,8 @@ def draw_not_found(path: Path) -> None:
 
 def main() -> None:
     force = '--force' in sys.argv[1:]
-    inputs = [Path(__file__), TEXTS, XING_CSS, KAI_TTF]
-    outputs = [XING_OUT, KAI_OUT, BACKGROUND_OUT, NOT_FOUND_OUT]
+    inputs = [Path(__file__), TEXTS, XING_CSS, KAI_TTF, RARE_LIST] + [path for _, path in HANA]
+    outputs = [XING_OUT, KAI_OUT, BACKGROUND_OUT, NOT_FOUND_OUT, RARE_CSS]
     for needed in inputs:
         if not needed.exists():
             sys.exit(f'{needed} is missing (tools/prepare.sh installs it)')
@@ -313,6 +407,10 @@ def main() -> None:
     build_kai(text)
     draw_background(BACKGROUND_OUT)
     draw_not_found(NOT_FOUND_OUT)
+    for stale in FONTS_OUT.glob('rare-*.woff2'):
+        stale.unlink()
+    pieces = build_rare()
+    print(f'{len(pieces)} rare-character pieces: {sum(p.stat().st_size for p in pieces)} bytes')
     for output in outputs:
         print(f'{output.relative_to(ROOT)}: {output.stat().st_size} bytes')
 

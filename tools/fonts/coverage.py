@@ -5,8 +5,15 @@ The stack is the `font-family` of `:root` in page/assets/index.css, each family 
 fontconfig as the window's web engine finds it, and a character counts as covered when the
 character map of one of those fonts holds it. Headwords must all be covered (exit status 1
 otherwise); for the documents and definitions the count is reported.
-Usage: coverage.py path/to/dict.db
+
+The page also serves faces of its own for the rare characters (CJK extension A and the
+supplementary planes), cut at build time to tools/fonts/rare-codepoints.txt: their share of the
+headwords with such characters is printed, and must be at least 99 % (exit status 1 otherwise).
+`--write-codepoints` rewrites that list from the dictionary: the rare characters of its headwords,
+documents and definitions.
+Usage: coverage.py [--write-codepoints] path/to/dict.db
 """
+import glob
 import re
 import sqlite3
 import subprocess
@@ -15,6 +22,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 STYLESHEET = ROOT / 'page/assets/index.css'
+RARE_LIST = ROOT / 'tools/fonts/rare-codepoints.txt'
+SERVED = ROOT / 'page/public/fonts'
+RARE_SHARE = 0.99
 GENERIC = {'serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui'}
 # Controls, spaces and marks draw nothing of their own; no font needs them.
 IGNORED = re.compile(r'[\x00-\x20\x7f-\xa0\u200b-\u200f\u2028-\u202e\u2060-\u206f\ufe00-\ufe0f\ufeff]')
@@ -67,9 +77,58 @@ def describe(points: set[int], limit=20) -> str:
     return shown + (' …' if len(points) > limit else '')
 
 
+def is_rare(cp: int) -> bool:
+    return 0x3400 <= cp <= 0x4DBF or cp > 0xFFFF
+
+
+def write_codepoints(db: sqlite3.Connection) -> None:
+    points = sorted(cp for cp in code_points(db, 'SELECT character FROM Dictionary')
+                    | code_points(db, 'SELECT json FROM Dictionary')
+                    | code_points(db, 'SELECT explain FROM Explain') if is_rare(cp))
+    runs: list[list[int]] = []
+    for cp in points:
+        if runs and cp == runs[-1][1] + 1:
+            runs[-1][1] = cp
+        else:
+            runs.append([cp, cp])
+    lines = [f'{a:X}' if a == b else f'{a:X}-{b:X}' for a, b in runs]
+    RARE_LIST.write_text('# The rare characters of dict.db (CJK extension A and the supplementary planes) in its\n'
+                         '# headwords, documents and definitions: written by tools/fonts/coverage.py\n'
+                         '# --write-codepoints; the page serves faces cut to them (tools/fonts/build.py).\n'
+                         + '\n'.join(lines) + '\n', encoding='utf-8')
+    print(f'fonts: {len(points)} rare code points written to {RARE_LIST.relative_to(ROOT)}')
+
+
+def served_share(db: sqlite3.Connection) -> bool:
+    """Prints the share of headwords with rare characters that the served faces draw whole."""
+    pieces = sorted(glob.glob(str(SERVED / 'rare-*.woff2')))
+    served: set[int] = set()
+    for piece in pieces:
+        served |= character_map(piece, 0)
+    ok = True
+    for label, test in [('supplementary-plane', lambda cp: cp > 0xFFFF),
+                        ('extension A', lambda cp: 0x3400 <= cp <= 0x4DBF)]:
+        words = [w for (w,) in db.execute('SELECT character FROM Dictionary')
+                 if w and any(test(ord(c)) for c in w)]
+        drawn = [w for w in words if all(ord(c) in served for c in w if is_rare(ord(c)))]
+        share = len(drawn) / len(words) if words else 1.0
+        ok = ok and share >= RARE_SHARE
+        missing = {ord(c) for w in words for c in w if is_rare(ord(c))} - served
+        print(f'fonts: served rare faces ({len(pieces)} pieces) draw {len(drawn)} of {len(words)} '
+              f'headwords with {label} characters ({100 * share:.2f} %)'
+              + (f'; not drawn: {describe(missing)}' if missing else ''))
+    return ok
+
+
 def main() -> int:
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    write = '--write-codepoints' in args
+    args = [a for a in args if a != '--write-codepoints']
+    if len(args) != 1:
         sys.exit(__doc__)
+    if write:
+        write_codepoints(sqlite3.connect(f'file:{args[0]}?mode=ro', uri=True))
+        return 0
     covered: set[int] = set()
     found = []
     for family in text_stack():
@@ -80,7 +139,7 @@ def main() -> int:
             covered |= character_map(file, index)
     print(f'fonts: text stack families installed: {", ".join(found)}')
 
-    db = sqlite3.connect(f'file:{sys.argv[1]}?mode=ro', uri=True)
+    db = sqlite3.connect(f'file:{args[0]}?mode=ro', uri=True)
     headwords = code_points(db, 'SELECT character FROM Dictionary')
     texts = code_points(db, 'SELECT json FROM Dictionary') | code_points(
         db, 'SELECT explain FROM Explain')
@@ -91,7 +150,8 @@ def main() -> int:
           + (f': {describe(missing_headwords)}' if missing_headwords else ''))
     print(f'fonts: other text code points {len(texts)}, not covered {len(missing_texts)}'
           + (f': {describe(missing_texts)}' if missing_texts else ''))
-    return 1 if missing_headwords else 0
+    served_ok = served_share(db)
+    return 1 if missing_headwords or not served_ok else 0
 
 
 if __name__ == '__main__':

@@ -12,6 +12,10 @@ namespace yanhai {
 namespace gtk {
 namespace {
 
+// The web process's memory, in MiB, that the engine's pressure handler keeps it under: it releases
+// caches from a third of it on, and more eagerly from three quarters. Never a kill.
+constexpr unsigned kWebProcessMemoryLimitMiB = 300;
+
 std::string profile_folder(const char* base, const std::string& identifier) {
   return GCharPtr(g_build_filename(base, identifier.c_str(), nullptr)).get();
 }
@@ -59,7 +63,18 @@ void Application::on_startup(GtkApplication*, void* data) {
   std::string cache_dir = profile_folder(g_get_user_cache_dir(), id);
   const GObjectPtr<WebKitWebsiteDataManager> profile(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-  self->web_context_.reset(webkit_web_context_new_with_website_data_manager(profile.get()));
+  // A dictionary stays open all day: the web process gives its caches back well before the
+  // engine's default limit (the machine's memory), so thousands of look-ups do not pile them up.
+  const Owned<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free> pressure(
+      webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(pressure.get(), kWebProcessMemoryLimitMiB);
+  // The strict threshold first: the conservative one must stay below it (default strict: 0.5).
+  webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.75);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 1.0 / 3);
+  webkit_memory_pressure_settings_set_poll_interval(pressure.get(), 10);
+  self->web_context_.reset(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", profile.get(),
+                   "memory-pressure-settings", pressure.get(), nullptr)));
   WebKitWebContext* web_context = self->web_context_.get();
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   AppScheme::register_on(web_context, std::string(kAppOrigin), self->assets_);

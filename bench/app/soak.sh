@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A day of use in the app: LOOKUPS look-ups (default 3000) of headwords sampled across the whole
+# dictionary through the detail view's search box, a reverse look-up every 50th, home and back
+# every 200th; prints at fixed marks the RSS and PSS of each process of the app's tree, the
+# JavaScript heap after the engine's last collection, page errors and blank views. Drives
+# build/bin/yanhai-automation under Xvfb through WebKitWebDriver. Never fails on figures.
+#   [LOOKUPS=N] bench/app/soak.sh [DICT_DB]   (default build/dict.db; YANHAI_BIN_DIR picks a build;
+#   KEEP_WORK=FILE keeps the driver's log, with the engine's GC lines, in FILE)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=${YANHAI_BIN_DIR:-$root/build/bin}
+dict=$(realpath "${1:-$root/build/dict.db}")
+
+fail() {
+  echo "bench/app: $*" >&2
+  exit 2
+}
+[ -f "$dict" ] || fail "$dict is missing (build it with tools/dict/build.sh, or pass a dict.db)"
+[ -x "$bin/yanhai-automation" ] || fail "$bin/yanhai-automation is not built"
+for tool in Xvfb WebKitWebDriver sqlite3 node; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+work=$(mktemp -d /tmp/yanhai-bench-soak.XXXXXX)
+# shellcheck source=../../host/e2e/session.sh
+. "$root/host/e2e/session.sh"
+cleanup() {
+  session_stop
+  [ -n "${KEEP_WORK:-}" ] && cp "$work/driver.log" "$KEEP_WORK"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+ln -s "$dict" "$work/dict.db"
+
+session_display
+export YANHAI_E2E_APP=$bin/yanhai-automation
+# The engine's own account of its JavaScript heap: one line per collection, in the driver's log
+# (the app's output goes there).
+export JSC_logGC=1
+session_driver
+
+cd "$root"
+YANHAI_BENCH_WORK=$work YANHAI_BENCH_DICT=$dict YANHAI_BENCH_GC_LOG=$work/driver.log \
+  npx vitest run --config bench/app/vitest.config.ts --reporter=dot bench/app/soak.ts

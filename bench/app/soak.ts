@@ -1,0 +1,258 @@
+// A day of use in the app itself (WebKitGTK under Xvfb, driven through WebKitWebDriver) over a
+// full-size dict.db: N look-ups (default 3,000) of headwords sampled across the whole dictionary,
+// each typed into the detail view's search box and searched with its button, with a reverse
+// look-up every 50th and a move home and back every 200th. At fixed marks it prints the RSS and
+// PSS of every process of the app's tree, the JavaScript heap after the engine's last collection
+// (from its GC log, JSC_logGC, when the engine writes one), the page errors and blank views so
+// far, and the look-up times of the stretch. Prints figures; never fails on them.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, it } from 'vitest';
+import { processTree, quantile, sampler, sqlite, treeTotal, type ProcessMemory } from './support';
+// @ts-expect-error the WebDriver client is plain JavaScript
+import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
+
+const driverUrl = process.env.YANHAI_DRIVER_URL!;
+const work = process.env.YANHAI_BENCH_WORK!;
+const dictionary = process.env.YANHAI_BENCH_DICT!;
+const gcLog = process.env.YANHAI_BENCH_GC_LOG;
+const ORIGIN = 'app://localhost';
+const LOOKUPS = Number(process.env.LOOKUPS ?? 3000);
+const REVERSE_EVERY = 50;
+const HOME_EVERY = 200;
+const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
+
+interface AppSession {
+  navigate(url: string): Promise<void>;
+  url(): Promise<string>;
+  execute(script: string, args?: unknown[]): Promise<unknown>;
+  executeAsync(body: string, args?: unknown[]): Promise<unknown>;
+  delete(): Promise<void>;
+}
+let app: AppSession;
+const statusFile = join(work, 'app.status');
+
+beforeAll(async () => {
+  if (!driverUrl || !work || !dictionary) throw new Error('run bench/app/soak.sh');
+  app = (await Session.start(driverUrl, { binary: launcher, args: [statusFile] })) as AppSession;
+  await waitFor('the home view', async () => (await app.url()) === `${ORIGIN}/home`);
+});
+afterAll(async () => {
+  await app?.delete();
+});
+
+// In the page, installed once (the page is never reloaded): counters of page errors, and the
+// user's moves, each ending when the frame after the change has been painted.
+const PROBES = `
+  window.__soak = { errors: 0, firstError: '' };
+  const noteError = (what) => {
+    if (window.__soak.errors++ === 0) window.__soak.firstError = String(what).slice(0, 300);
+  };
+  addEventListener('error', (e) => noteError(e.message || e.error));
+  addEventListener('unhandledrejection', (e) => noteError(e.reason));
+  const painted = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+  const until = async (what, ready, ms = 15000) => {
+    const end = performance.now() + ms;
+    while (!ready()) {
+      if (performance.now() > end)
+        throw new Error('timed out waiting for ' + what + ' at ' + location.pathname + ', field "' +
+          (document.querySelector('input') || {}).value + '"');
+      await new Promise((done) => setTimeout(done, 2));
+    }
+  };
+  const setValue = (field, text) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, text);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const button = (label) =>
+    [...document.querySelectorAll('button')].find((b) => b.textContent === label);
+  const read = (since) =>
+    performance.getEntriesByName('yanhai:entries-read').some((m) => m.startTime >= since);
+  // A result is shown when the column holds entry headings or the not-found card.
+  const column = () => document.querySelector('.MuiContainer-disableGutters');
+  const drawn = () => !!column() && !!column().querySelector('h1, .error-content');
+  // A look-up whose answer cannot be read (a damaged document) leaves the view as it was: after
+  // five seconds it counts as unanswered.
+  const search = async (field) => {
+    const start = performance.now();
+    field.closest('.MuiFormControl-root').querySelector('button[aria-label=search]').click();
+    const answered = await until('the entries', () => read(start), 5000).then(() => true, () => false);
+    await painted();
+    return { ms: performance.now() - start, blank: drawn() ? 0 : 1, unanswered: answered ? 0 : 1 };
+  };
+  window.__soakMoves = {
+    async lookUps(words) {
+      const times = [];
+      let blank = 0;
+      let unanswered = 0;
+      for (const word of words) {
+        const field = document.querySelector('input[role=combobox]');
+        setValue(field, word);
+        // The user's next move comes after the keystroke has been drawn.
+        await painted();
+        const t = await search(field);
+        if (t.unanswered) unanswered++;
+        else times.push(t.ms);
+        blank += t.blank;
+      }
+      return { times, blank, unanswered };
+    },
+    async reverse(text) {
+      button('反查').click();
+      await until('the reverse look-up view', () => location.pathname === '/reverselookup' && document.querySelector('input'));
+      const field = document.querySelector('input');
+      setValue(field, text);
+      await painted();
+      field.closest('.MuiFormControl-root').querySelector('button[aria-label=search]').click();
+      // The view starts with its explanatory row: the answer replaces it by rows or the card.
+      await until(
+        'the reverse results',
+        () =>
+          column() &&
+          (column().querySelector('.error-content') ||
+            !column().textContent.startsWith('说明')),
+        60000,
+      );
+      await painted();
+      button('正查').click();
+      await until('the detail view', () => location.pathname === '/detail' && document.querySelector('input[role=combobox]'));
+      await painted();
+    },
+    async homeAndBack(word) {
+      button('首頁').click();
+      await until('the home view', () => document.getElementById('site-title') && document.querySelector('input[role=combobox]'));
+      await painted();
+      const field = document.querySelector('input[role=combobox]');
+      setValue(field, word);
+      await painted();
+      const start = performance.now();
+      field.closest('.MuiFormControl-root').querySelector('button[aria-label=search]').click();
+      await until('the detail view', () => location.pathname.startsWith('/detail/') && read(start));
+      await painted();
+      const t = { ms: performance.now() - start, blank: drawn() ? 0 : 1 };
+      return t;
+    },
+  };`;
+
+const call = <T>(name: string, ...args: unknown[]) =>
+  app.executeAsync(`return window.__soakMoves.${name}(...args);`, args) as Promise<T>;
+
+/**
+ * The size of each JavaScript heap after its newest full or eden collection, in MiB, from the
+ * engine's GC log (the page's heap in the web process, and the host's own for the channel).
+ */
+function heapsAfterLastGc(): string {
+  if (!gcLog) return 'n/a';
+  let text = '';
+  try {
+    text = readFileSync(gcLog, 'utf8');
+  } catch {
+    return 'n/a';
+  }
+  // JSC ends the line of each collection with "=> <size>kb, ... END]".
+  const last = new Map<string, number>();
+  for (const [, heap, kb] of text.matchAll(/\[GC<(0x[0-9a-f]+)>:[^\n]*=> (\d+)kb,[^\n]*END\]/g))
+    last.set(heap, Number(kb));
+  if (last.size === 0) return 'n/a (no collection yet)';
+  return [...last.values()]
+    .sort((a, b) => b - a)
+    .map((kb) => `${(kb / 1024).toFixed(1)}`)
+    .join(' + ')
+    .concat(' MiB');
+}
+
+function marksFor(n: number): number[] {
+  const marks = new Set([0, 100, 500, 1000]);
+  for (let at = 1500; at < n; at += 500) marks.add(at);
+  marks.add(n);
+  return [...marks].filter((m) => m <= n).sort((a, b) => a - b);
+}
+
+const mib = (n: number) => n.toFixed(0).padStart(5);
+
+it('a day of use: memory and page errors over many look-ups', async () => {
+  const words = sqlite(dictionary, 'SELECT character FROM Dictionary');
+  const pick = sampler(20261216);
+  const pid = Number(readFileSync(`${statusFile}.pid`, 'utf8'));
+  const lines = [
+    `dict.db: ${words.length} headwords; ${LOOKUPS} look-ups, a reverse look-up every ` +
+      `${REVERSE_EVERY}th, home and back every ${HOME_EVERY}th; the app (WebKitGTK) under Xvfb`,
+  ];
+
+  await app.navigate(`${ORIGIN}/detail`);
+  await waitFor('the detail view', () =>
+    app.execute(`return document.querySelector('input[role=combobox]') !== null;`),
+  );
+  await app.execute(PROBES);
+
+  const totals: { at: number; rss: number; pss: number }[] = [];
+  let stretch: number[] = [];
+  let blank = 0;
+  let unanswered = 0;
+  const report = async (at: number) => {
+    const memory: ProcessMemory[] = processTree(pid);
+    const total = treeTotal(memory);
+    totals.push({ at, rss: total.rss, pss: total.pss });
+    const { errors, firstError } = (await app.execute('return window.__soak;')) as {
+      errors: number;
+      firstError: string;
+    };
+    const sorted = [...stretch].sort((a, b) => a - b);
+    const times = sorted.length
+      ? `look-up median ${quantile(sorted, 0.5).toFixed(0)} ms, p95 ${quantile(sorted, 0.95).toFixed(0)} ms`
+      : '';
+    lines.push(
+      `after ${String(at).padStart(5)}: tree RSS ${mib(total.rss)} MiB, PSS ${mib(total.pss)} MiB` +
+        ` | ${memory.map((p) => `${p.name} ${p.rss.toFixed(0)}/${p.pss.toFixed(0)}`).join(', ')}` +
+        ` | JS heaps ${heapsAfterLastGc()} | page errors ${errors}${errors ? ` (${firstError})` : ''}` +
+        `, blank views ${blank}, unanswered ${unanswered} | ${times}`,
+    );
+    console.log(lines.at(-1));
+    stretch = [];
+  };
+
+  const marks = marksFor(LOOKUPS);
+  await report(0);
+  let done = 0;
+  let failure = '';
+  try {
+    while (done < LOOKUPS) {
+      const nextMark = marks.find((m) => m > done) ?? LOOKUPS;
+      const nextReverse = (Math.floor(done / REVERSE_EVERY) + 1) * REVERSE_EVERY;
+      const nextHome = (Math.floor(done / HOME_EVERY) + 1) * HOME_EVERY;
+      const until = Math.min(nextMark, nextReverse, nextHome);
+      const batch = Array.from({ length: until - done }, () => pick(words));
+      const result = await call<{ times: number[]; blank: number; unanswered: number }>(
+        'lookUps',
+        batch,
+      );
+      stretch.push(...result.times);
+      blank += result.blank;
+      unanswered += result.unanswered;
+      done = until;
+      if (done % HOME_EVERY === 0 && done < LOOKUPS) {
+        const t = await call<{ ms: number; blank: number }>('homeAndBack', pick(words));
+        blank += t.blank;
+      } else if (done % REVERSE_EVERY === 0 && done < LOOKUPS) {
+        await call('reverse', [...pick(words)][0]);
+      }
+      if (marks.includes(done)) await report(done);
+    }
+  } catch (e) {
+    failure = e instanceof Error ? e.message : String(e);
+    lines.push(`stopped after ${done} look-ups: ${failure}`);
+  }
+
+  const at1000 = totals.find((t) => t.at === 1000);
+  const last = totals.at(-1);
+  if (at1000 && last && last.at > 1000) {
+    const per = (key: 'rss' | 'pss') => ((last[key] - at1000[key]) / (last.at - 1000)) * 1000;
+    lines.push(
+      `growth after the first 1,000 look-ups: RSS ${per('rss').toFixed(1)} MiB, ` +
+        `PSS ${per('pss').toFixed(1)} MiB per further 1,000`,
+    );
+  }
+  const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  lines.push(`load average at the end: ${load}`);
+  console.log('\n' + lines.join('\n') + '\n');
+});
