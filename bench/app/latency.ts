@@ -8,8 +8,6 @@
 // and commit) and the frame painted (style, layout, paint), with the texts that make the slow
 // tail, and as the baseline of the same run one "select 1" round trip plus one frame. Ends with
 // the memory of the app's process tree. Prints figures; never fails on speed.
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { toSimplified, toTraditional } from '../../page/data/convert';
 import type { BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
@@ -19,34 +17,30 @@ import {
   plainDefinitionStatement,
 } from '../../page/data/definitionRows';
 import { buildTermSet } from '../../page/data/definitionSearch';
-import { processTree, quantile, sampler, sqlite as query, treeTotal } from './support';
+import {
+  ORIGIN,
+  processTree,
+  quantile,
+  sampler,
+  sqlite as query,
+  startApp,
+  treeTotal,
+  type AppSession,
+} from './support';
 // @ts-expect-error the WebDriver client is plain JavaScript
-import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
+import { waitFor } from '../../host/e2e/webdriver.mjs';
 
-const driverUrl = process.env.YANHAI_DRIVER_URL!;
-const work = process.env.YANHAI_BENCH_WORK!;
 const dictionary = process.env.YANHAI_BENCH_DICT!;
-const ORIGIN = 'app://localhost';
 const SAMPLES = Number(process.env.SAMPLES ?? 60);
 const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 10);
 // The characters a reader of the classics looks up most.
 const CLASSICS = [...'之乎者也以而其於為行道仁義禮學說樂長不'];
-const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
 
-interface AppSession {
-  navigate(url: string): Promise<void>;
-  url(): Promise<string>;
-  execute(script: string, args?: unknown[]): Promise<unknown>;
-  executeAsync(body: string, args?: unknown[]): Promise<unknown>;
-  delete(): Promise<void>;
-}
 let app: AppSession;
-const statusFile = join(work, 'app.status');
+let appPid: () => number;
 
 beforeAll(async () => {
-  if (!driverUrl || !work || !dictionary) throw new Error('run bench/app/run.sh');
-  app = (await Session.start(driverUrl, { binary: launcher, args: [statusFile] })) as AppSession;
-  await waitFor('the home view', async () => (await app.url()) === `${ORIGIN}/home`);
+  ({ app, pid: appPid } = await startApp('bench/app/run.sh'));
 });
 afterAll(async () => {
   await app?.delete();
@@ -332,7 +326,7 @@ it('in-app latency over a full-size dictionary', async () => {
   const rowCounts = [...reverse.rows].sort((a, b) => a - b);
   lines.push(`  rows per look-up: median ${quantile(rowCounts, 0.5)}, max ${rowCounts.at(-1)}`);
 
-  const pid = Number(readFileSync(`${statusFile}.pid`, 'utf8'));
+  const pid = appPid();
   const memory = treeTotal(processTree(pid));
   lines.push(
     `memory of the app's process tree (${memory.processes} processes): ` +

@@ -6,31 +6,9 @@
 #   bench/app/run.sh [DICT_DB]     (default build/dict.db; YANHAI_BIN_DIR picks another build)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-bin=${YANHAI_BIN_DIR:-$root/build/bin}
-dict=$(realpath "${1:-$root/build/dict.db}")
-
-fail() {
-  echo "bench/app: $*" >&2
-  exit 2
-}
-[ -f "$dict" ] || fail "$dict is missing (build it with tools/dict/build.sh, or pass a dict.db)"
-[ -x "$bin/yanhai-automation" ] || fail "$bin/yanhai-automation is not built"
-for tool in Xvfb WebKitWebDriver sqlite3 node; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-work=$(mktemp -d /tmp/yanhai-bench-app.XXXXXX)
-# shellcheck source=../../host/e2e/session.sh
-. "$root/host/e2e/session.sh"
-cleanup() {
-  session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ln -s "$dict" "$work/dict.db"
-
-session_display
-export YANHAI_E2E_APP=$bin/yanhai-automation
+# shellcheck source=start.sh
+. "$root/bench/app/start.sh"
+bench_start app "${1:-}"
 session_driver
 
 cd "$root"

@@ -8,32 +8,9 @@
 #   KEEP_WORK=FILE keeps the driver's log, with the engine's GC lines, in FILE)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-bin=${YANHAI_BIN_DIR:-$root/build/bin}
-dict=$(realpath "${1:-$root/build/dict.db}")
-
-fail() {
-  echo "bench/app: $*" >&2
-  exit 2
-}
-[ -f "$dict" ] || fail "$dict is missing (build it with tools/dict/build.sh, or pass a dict.db)"
-[ -x "$bin/yanhai-automation" ] || fail "$bin/yanhai-automation is not built"
-for tool in Xvfb WebKitWebDriver sqlite3 node; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-work=$(mktemp -d /tmp/yanhai-bench-soak.XXXXXX)
-# shellcheck source=../../host/e2e/session.sh
-. "$root/host/e2e/session.sh"
-cleanup() {
-  session_stop
-  [ -n "${KEEP_WORK:-}" ] && cp "$work/driver.log" "$KEEP_WORK"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ln -s "$dict" "$work/dict.db"
-
-session_display
-export YANHAI_E2E_APP=$bin/yanhai-automation
+# shellcheck source=start.sh
+. "$root/bench/app/start.sh"
+bench_start soak "${1:-}"
 # The engine's own account of its JavaScript heap: one line per collection, in the driver's log
 # (the app's output goes there).
 export JSC_logGC=1

@@ -8,34 +8,31 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
-import { processTree, quantile, sampler, sqlite, treeTotal, type ProcessMemory } from './support';
+import {
+  ORIGIN,
+  processTree,
+  quantile,
+  sampler,
+  sqlite,
+  startApp,
+  treeTotal,
+  type AppSession,
+  type ProcessMemory,
+} from './support';
 // @ts-expect-error the WebDriver client is plain JavaScript
-import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
+import { waitFor } from '../../host/e2e/webdriver.mjs';
 
-const driverUrl = process.env.YANHAI_DRIVER_URL!;
-const work = process.env.YANHAI_BENCH_WORK!;
 const dictionary = process.env.YANHAI_BENCH_DICT!;
 const gcLog = process.env.YANHAI_BENCH_GC_LOG;
-const ORIGIN = 'app://localhost';
 const LOOKUPS = Number(process.env.LOOKUPS ?? 3000);
 const REVERSE_EVERY = 50;
 const HOME_EVERY = 200;
-const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
 
-interface AppSession {
-  navigate(url: string): Promise<void>;
-  url(): Promise<string>;
-  execute(script: string, args?: unknown[]): Promise<unknown>;
-  executeAsync(body: string, args?: unknown[]): Promise<unknown>;
-  delete(): Promise<void>;
-}
 let app: AppSession;
-const statusFile = join(work, 'app.status');
+let appPid: () => number;
 
 beforeAll(async () => {
-  if (!driverUrl || !work || !dictionary) throw new Error('run bench/app/soak.sh');
-  app = (await Session.start(driverUrl, { binary: launcher, args: [statusFile] })) as AppSession;
-  await waitFor('the home view', async () => (await app.url()) === `${ORIGIN}/home`);
+  ({ app, pid: appPid } = await startApp('bench/app/soak.sh'));
 });
 afterAll(async () => {
   await app?.delete();
@@ -173,7 +170,7 @@ const mib = (n: number) => n.toFixed(0).padStart(5);
 it('a day of use: memory and page errors over many look-ups', async () => {
   const words = sqlite(dictionary, 'SELECT character FROM Dictionary');
   const pick = sampler(20261216);
-  const pid = Number(readFileSync(`${statusFile}.pid`, 'utf8'));
+  const pid = appPid();
   const lines = [
     `dict.db: ${words.length} headwords; ${LOOKUPS} look-ups, a reverse look-up every ` +
       `${REVERSE_EVERY}th, home and back every ${HOME_EVERY}th; the app (WebKitGTK) under Xvfb`,

@@ -2,6 +2,9 @@
 // and the memory of the app's process tree read from /proc.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+// @ts-expect-error the WebDriver client is plain JavaScript
+import { Session, waitFor } from '../../host/e2e/webdriver.mjs';
 
 export function sqlite(dictionary: string, sql: string): string[] {
   const out = execFileSync('sqlite3', [dictionary, sql], { maxBuffer: 256 * 1024 * 1024 });
@@ -69,4 +72,33 @@ export function treeTotal(memory: ProcessMemory[]) {
     pss: memory.reduce((sum, p) => sum + p.pss, 0),
     processes: memory.length,
   };
+}
+
+export const ORIGIN = 'app://localhost';
+
+/** The driver's session with the app (host/e2e/webdriver.mjs), as the benches use it. */
+export interface AppSession {
+  navigate(url: string): Promise<void>;
+  url(): Promise<string>;
+  execute(script: string, args?: unknown[]): Promise<unknown>;
+  executeAsync(body: string, args?: unknown[]): Promise<unknown>;
+  delete(): Promise<void>;
+}
+
+/**
+ * Starts the app through the driver that bench/app/start.sh set up and waits for its home view;
+ * `pid` reads the app's process id, which the launcher writes once the app runs.
+ */
+export async function startApp(script: string): Promise<{ app: AppSession; pid: () => number }> {
+  const driverUrl = process.env.YANHAI_DRIVER_URL;
+  const work = process.env.YANHAI_BENCH_WORK;
+  if (!driverUrl || !work || !process.env.YANHAI_BENCH_DICT) throw new Error(`run ${script}`);
+  const statusFile = join(work, 'app.status');
+  const launcher = new URL('../../host/e2e/launch.sh', import.meta.url).pathname;
+  const app = (await Session.start(driverUrl, {
+    binary: launcher,
+    args: [statusFile],
+  })) as AppSession;
+  await waitFor('the home view', async () => (await app.url()) === `${ORIGIN}/home`);
+  return { app, pid: () => Number(readFileSync(`${statusFile}.pid`, 'utf8')) };
 }

@@ -10,27 +10,9 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 bin=$root/build/bin
-passed=0
-failed=0
-check() { # check NAME COMMAND...: one line per check
-  local name=$1
-  shift
-  local out
-  if out=$("$@" 2>&1); then
-    passed=$((passed + 1))
-    echo "ok   $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name"
-    printf '%s\n' "$out" | tail -25 | sed 's/^/     /'
-  fi
-}
-fail() {
-  echo "deb: $*"
-  echo "$passed passed, $((failed + 1)) failed"
-  exit 1
-}
-seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+suite=deb
+# shellcheck source=checks.sh
+. "$root/packaging/tests/checks.sh"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 

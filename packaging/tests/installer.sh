@@ -7,27 +7,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  local out
-  if out=$("$@" 2>&1); then
-    passed=$((passed + 1))
-    echo "ok   $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name"
-    printf '%s\n' "$out" | tail -25 | sed 's/^/     /'
-  fi
-}
-fail() {
-  echo "installer: $*"
-  echo "$passed passed, $((failed + 1)) failed"
-  exit 1
-}
-seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+suite=installer
+# shellcheck source=checks.sh
+. "$root/packaging/tests/checks.sh"
 
 version=$(sed -nE 's/.*"version": *"([^"]+)".*/\1/p' build/app.json)
 app_id=$(sed -nE 's/.*"identifier": *"([^"]+)".*/\1/p' build/app.json)
