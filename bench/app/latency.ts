@@ -10,11 +10,12 @@
 // the memory of the app's process tree. Prints figures; never fails on speed.
 import { afterAll, beforeAll, it } from 'vitest';
 import { toSimplified, toTraditional } from '../../page/data/convert';
-import type { BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
+import type { BindValue, BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
 import { indexedHeadwordRows, plainHeadwordRows } from '../../page/data/headwordSearch';
 import {
   indexedDefinitionStatement,
   plainDefinitionStatement,
+  type Statement,
 } from '../../page/data/definitionRows';
 import { buildTermSet } from '../../page/data/definitionSearch';
 import {
@@ -152,14 +153,10 @@ const call = <T>(name: string, ...args: unknown[]) =>
   app.executeAsync(`return window.__bench.${name}(...args);`, args) as Promise<T>;
 
 // The page's own statements, captured from its data functions and sent alone.
-interface Statement {
-  sql: string;
-  values: string[];
-}
 function capture(run: (db: DatabaseHandle) => Promise<unknown>): Promise<Statement> {
   return new Promise((done) => {
     const db = {
-      select(sql: string, values: string[] = []) {
+      select(sql: string, values: BindValue[] = []) {
         done({ sql, values });
         return Promise.resolve([] as BridgeRow[]);
       },

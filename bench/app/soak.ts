@@ -6,7 +6,6 @@
 // (from its GC log, JSC_logGC, when the engine writes one), the page errors and blank views so
 // far, and the look-up times of the stretch. Prints figures; never fails on them.
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import {
   ORIGIN,
