@@ -53,27 +53,18 @@
 #include <utility>
 #include <vector>
 
+#include "shell/win/Wide.h"
+
 namespace {
 
 // ---- text --------------------------------------------------------------------------------------
 
+// The shell may pass no string at all where the interface allows it.
 std::string narrow(const wchar_t* text) {
-  if (text == nullptr || *text == 0) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(size) - 1);
-  return out;
+  return text == nullptr ? std::string() : yanhai::win::narrow(text);
 }
 
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
+using yanhai::win::widen;
 
 LPWSTR co_string(const std::string& text) {
   std::wstring wide = widen(text);
