@@ -2,7 +2,7 @@
 // classical dictionaries of a sources folder. Same inputs give a byte-identical file.
 //
 //   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset 一,壹,行人]
-import { characterEntry } from './characters.js';
+import { characterEntry, newPlacementStats } from './characters.js';
 import { chipIndex, dictionaryText, withRests, wordFrequency } from './chips.js';
 import { Classics } from './classics.js';
 import type { Context } from './context.js';
@@ -125,6 +125,7 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
     fold,
     prefixOf: chips.prefixOf,
     relatedOf: chips.relatedOf,
+    placement: newPlacementStats(),
   };
   return { ctx, chars, wordForms, words, frequency };
 }

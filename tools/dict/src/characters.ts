@@ -21,6 +21,48 @@ const maxQuotations = 3;
 const classicalTypes = new Set<string>([SenseType.shuowen, SenseType.xuesheng, SenseType.kangxi]);
 const isClassical = (s: Sense) => classicalTypes.has((s.type ?? '').split('·')[0]);
 
+/** How classical senses and quotations found their reading, for the data report. */
+export interface PlacementStats {
+  /** Senses whose reading comes from a 反切 that 廣韻 lets the rule read. */
+  fanqie: number;
+  /** Of those, under a block whose reading the 反切 does not give: "行 háng 戸浪切 …", a few. */
+  other: number;
+  otherExamples: string[];
+  /** Of those, because the sense says it is another word's ("通盍", "與導通"). */
+  otherByWord: number;
+  /** Of those, because the 反切 gives none of the headword's readings: left on the first block. */
+  unsure: number;
+  /** Placed by the homophone (音X), the 反切 allowing none of the headword's readings. */
+  heard: number;
+  /** Under a character's only block, though its 反切 gives another reading. */
+  single: number;
+  /** Placed by 漢語大字典's tone of the syllable the 反切 spells (於 央居切 yú). */
+  retoned: number;
+  /** Clauses that a word around the character would have placed, left out: [why, count]. */
+  quotationsLeft: Map<string, number>;
+}
+
+const unlabelled = (reading: string) => reading.replace(/（[^）]*）/g, '').trim();
+
+/** How placeOf chose a block, when not by the 反切 alone. */
+export interface Placed {
+  unsure: boolean;
+  heard: boolean;
+  retoned: boolean;
+}
+
+export const newPlacementStats = (): PlacementStats => ({
+  fanqie: 0,
+  other: 0,
+  otherExamples: [],
+  otherByWord: 0,
+  unsure: 0,
+  heard: 0,
+  single: 0,
+  retoned: 0,
+  quotationsLeft: new Map(),
+});
+
 /** The blocks of one written form: one per reading, in the order the readings were found. */
 class FormBlocks {
   readonly readings: string[] = [];
@@ -29,6 +71,8 @@ class FormBlocks {
     private readonly header: (pronunciation: string) => Header,
     readings: string[],
     readonly common: string[],
+    private readonly stats?: PlacementStats,
+    private readonly hanyu: string[] = [],
   ) {
     for (const r of readings) this.at(r);
   }
@@ -50,8 +94,31 @@ class FormBlocks {
       ? null
       : /(?:與(\p{Script=Han})[同通]|通「?(\p{Script=Han}))/u.exec(m.sense.explain);
     const r = other ? readingOf(other[1] ?? other[2]) : undefined;
-    if (r && this.readings.includes(r)) return this.at(r);
-    return this.blocks[placeOf(m, this.readings, this.common)];
+    // A block the Ministry heads with a label ("（又音）hóng") is read without it.
+    const readings = this.readings.map(unlabelled);
+    const byWord = !!r && readings.includes(r);
+    const how: Placed = { unsure: false, heard: false, retoned: false };
+    const block = byWord
+      ? this.blocks[readings.indexOf(r)]
+      : this.blocks[placeOf(m, readings, this.common, how, this.hanyu)];
+    const st = this.stats;
+    if (st && m.reading?.exact && m.sense.type === SenseType.kangxi) {
+      st.fanqie++;
+      if (how.heard) st.heard++;
+      if (how.retoned) st.retoned++;
+      const fits = allows(m.reading, unlabelled(block.header.pronunciation));
+      if (!fits && readings.length < 2) st.single++;
+      else if (!fits) {
+        st.other++;
+        if (byWord) st.otherByWord++;
+        if (how.unsure) st.unsure++;
+        if (st.otherExamples.length < 6 && how.unsure)
+          st.otherExamples.push(
+            `${block.header.character} ${block.header.pronunciation} ${m.sense.explain.slice(0, 14)}`,
+          );
+      }
+    }
+    return block;
   }
 }
 
@@ -74,13 +141,31 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
   // Readings of today: those of running text and those the Ministry's dictionary gives.
   const moe = ctx.moe.entries.get(c) ?? [];
   const common = [...u.common, ...moe.map((h) => moeReading(h.pinyin))];
-  const own = new FormBlocks(headerOf(u), [...u.readings, ...englishReadings], common);
-
   // A simplified character that stands for several traditional ones (后: 后, 後) shows each
   // traditional form's material in blocks headed by that form; one that stands for one (说: 說)
-  // takes its material into its own blocks.
-  const others = new Map<string, FormBlocks>();
+  // takes its material into its own blocks, and with it every reading of that form (乐 yào of 樂,
+  // 盖 hé of 蓋), which is written so in simplified text.
   const several = standsForSeveral(ctx, c);
+  const lent = several ? [] : u.traditional;
+  const lentReadings = lent.flatMap((t) => [
+    ...(ctx.unihan.get(t)?.readings ?? []),
+    ...(ctx.moe.entries.get(t) ?? []).map((h) => moeReading(h.pinyin)).filter(Boolean),
+  ]);
+  common.push(
+    ...lent.flatMap((t) => [
+      ...(ctx.unihan.get(t)?.common ?? []),
+      ...(ctx.moe.entries.get(t) ?? []).map((h) => moeReading(h.pinyin)),
+    ]),
+  );
+  const own = new FormBlocks(
+    headerOf(u),
+    [...u.readings, ...englishReadings, ...lentReadings],
+    common,
+    ctx.placement,
+    [...(u.hanyu ?? []), ...lent.flatMap((t) => ctx.unihan.get(t)?.hanyu ?? [])],
+  );
+
+  const others = new Map<string, FormBlocks>();
   const blocksOf = (form: string): FormBlocks => {
     if (form === c || !several) return own;
     let fb = others.get(form);
@@ -92,6 +177,8 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
         headerOf(f === u ? { ...u, char: form } : f),
         [...f.readings, ...readingsOfEnglish(ctx.charSenses.get(form) ?? [])],
         [...f.common, ...moeOf],
+        ctx.placement,
+        f.hanyu,
       );
       others.set(form, fb);
     }
@@ -111,6 +198,8 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     let from = forms.filter(has);
     const borrowed = !from.length;
     if (borrowed) from = u.equivalents.filter(has).slice(0, 1);
+    // The lending form's readings are the headword's too (說 tuō, 他括切, is listed under 説).
+    if (borrowed && from.length) for (const r of ctx.unihan.get(from[0])?.readings ?? []) own.at(r);
     for (const form of from) {
       const target = borrowed ? own : blocksOf(form);
       for (const m of (index.get(form) ?? []).filter(wanted))
@@ -363,6 +452,11 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
     if (standsForSeveral(ctx, form) && ctx.fold(q.clause) === q.clause) continue;
     const block = live.length === 1 ? live[0] : readingBlock(ctx, live, q.clause, form);
     if (!block) continue;
+    if (block === leftOut) {
+      const left = ctx.placement?.quotationsLeft;
+      if (left) left.set(leftWhy, (left.get(leftWhy) ?? 0) + 1);
+      continue;
+    }
     let books = picked.get(block);
     if (!books) picked.set(block, (books = new Map()));
     if (!books.has(q.book) && books.size < maxQuotations) books.set(q.book, q.text);
@@ -373,9 +467,52 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
   }
 }
 
+/** What readingBlock returns for a clause that a word would have placed but does not fix. */
+const leftOut: Block = { header: { character: '', pronunciation: '' }, content: [] };
+let leftWhy = '';
+
+/** Words of the Ministry that only name someone or something (夫差: "人名。…"), folded. */
+const namesOf = new WeakMap<Context['moe'], Set<string>>();
+const nameSense = /^(?:人名|地名|國名|古國名|姓|複姓|山名|水名|河川名|星名|書名|篇名|朝代名|諡號)/;
+function names(ctx: Context): Set<string> {
+  let set = namesOf.get(ctx.moe);
+  if (!set) {
+    set = new Set();
+    for (const [title, hs] of ctx.moe.entries)
+      if ([...title].length > 1 && hs.every((h) => h.senses.every((x) => nameSense.test(x.explain))))
+        set.add(ctx.fold(title));
+    namesOf.set(ctx.moe, set);
+  }
+  return set;
+}
+
 /**
- * The block whose reading the words of the clause around the character give it, when all such
- * words that have one reading agree on it.
+ * The words a block's sources name as used in that reading: their quotations and examples, and
+ * 學生字典's and 康熙's "如…" (於穆 in 康熙's 於 wū: 「於穆淸廟」; 與聞 in 學生字典's 與 yù: 「如與聞其事」),
+ * but not a gloss (康熙's 與 yù 「參與也」 explains, it does not quote).
+ */
+function namedText(ctx: Context, block: Block): string {
+  const parts: string[] = [];
+  for (const s of block.content.flat()) {
+    const classical = isClassical(s);
+    for (const x of s.examples ?? []) if (classical || /^《/.test(x)) parts.push(x);
+    if (classical) parts.push(...(s.explain.match(/如[^。；]*/g) ?? []));
+  }
+  return ctx.fold(parts.join('\n'));
+}
+
+const named = new WeakMap<Block, string>();
+
+/** Particles, which stand beside a word without making one with it (知者樂水: 者樂 is no word). */
+const particles = new Set([...'之乎者也矣焉哉而以其於于與所則乃且若夫兮']);
+
+/**
+ * The block whose reading a word of the clause gives the character: a word that the sources name
+ * under that reading (namedText), with one reading, that is no name (吳王夫差 says nothing of 夫 fú)
+ * and that no other word crosses: no word of the classics, and no pair of characters that the eight
+ * texts write more often than the word (子顯以致命於穆公: 穆公 is more frequent than 於穆). All
+ * such words must agree. A clause that only a word failing these tests would place is left out
+ * (leftOut, counted).
  */
 function readingBlock(
   ctx: Context,
@@ -385,7 +522,33 @@ function readingBlock(
 ): Block | undefined {
   const cps = [...ctx.fold(clause)];
   const target = ctx.fold(form);
+  const isWord = (w: string) =>
+    (ctx.occurrences.get(w) ?? 0) >= 2 && (ctx.wordReadings.get(w)?.length ?? 0) > 0;
+  // Words of the classics in the clause, as [start, end).
+  const spans: [number, number][] = [];
+  for (let start = 0; start < cps.length; start++)
+    for (let len = 2; len <= 4 && start + len <= cps.length; len++)
+      if (isWord(cps.slice(start, start + len).join(''))) spans.push([start, start + len]);
+  const pairs = (w: string) => ctx.classics?.pairCount(w) ?? 0;
+  const binds = (x: string, y: string, n: number) =>
+    !particles.has(x) && !particles.has(y) && pairs(x + y) > n;
+  const crossed = (s: number, e: number) => {
+    const n = pairs(cps.slice(s, e).join(''));
+    return (
+      spans.some(([a, b]) => a < e && s < b && (a < s || b > e) && (a > s || b < e)) ||
+      (s > 0 && binds(cps[s - 1], cps[s], n)) ||
+      (e < cps.length && binds(cps[e - 1], cps[e], n))
+    );
+  };
+  const namedIn = (syllable: string, word: string) => {
+    const block = blocks.find((b) => b.header.pronunciation.toLowerCase() === syllable);
+    if (!block) return false;
+    let text = named.get(block);
+    if (text === undefined) named.set(block, (text = namedText(ctx, block)));
+    return text.includes(word);
+  };
   const found = new Set<string>();
+  let why = '';
   for (let at = 0; at < cps.length; at++) {
     if (cps[at] !== target) continue;
     for (let len = 2; len <= 4; len++) {
@@ -394,12 +557,24 @@ function readingBlock(
         start <= at && start + len <= cps.length;
         start++
       ) {
-        const readings = ctx.wordReadings.get(cps.slice(start, start + len).join(''));
-        if (readings?.length === 1) found.add(readings[0][at - start]);
+        const word = cps.slice(start, start + len).join('');
+        const readings = ctx.wordReadings.get(word);
+        if (readings?.length !== 1) continue;
+        const syllable = readings[0][at - start];
+        if (names(ctx).has(word)) why ||= 'a name';
+        else if (!namedIn(syllable, word)) why ||= 'not named under that reading';
+        else if (crossed(start, start + len)) why ||= 'crossed by another word';
+        else found.add(syllable);
       }
     }
   }
-  if (found.size !== 1) return undefined;
+  if (found.size !== 1) {
+    if (!found.size && why) {
+      leftWhy = why;
+      return leftOut;
+    }
+    return undefined;
+  }
   const [syllable] = found;
   return blocks.find((b) => b.header.pronunciation.toLowerCase() === syllable);
 }
@@ -414,17 +589,57 @@ export function englishSense(texts: string[]): Sense | undefined {
 }
 
 /**
- * The block a classical sense belongs to. A reading from a 反切 or a homophone goes to the block it
- * allows, the homophone's reading first; a source's main reading stays on the first block when that
- * block's reading is one the 反切 allows (剔 他歷切 音惕 is tī today: a voiceless 入 may take any
- * tone). Readings given otherwise (學生字典's Wade-Giles): same reading and tone, else same reading,
+ * The block a classical sense belongs to. A reading from a 反切 goes to a block it allows, the
+ * homophone's reading first, then one in use today; a source's main reading stays on the first block
+ * when that block's reading is one the 反切 allows (剔 他歷切 音惕 is tī today: a voiceless 入 may
+ * take any tone). A 反切 that allows none of the blocks gives way to the homophone when the headword
+ * has its reading, else leaves the sense on the first block. Readings given otherwise (學生字典's Wade-Giles): same reading and tone, else same reading,
  * else the first; a main reading may have drifted since (學生字典's "何彭切(Heng)" for 行 is today's
  * xíng): it goes to a later block only when that reading is still in common use.
  */
-export function placeOf(m: Material, readings: string[], common: string[]): number {
+export function placeOf(
+  m: Material,
+  readings: string[],
+  common: string[],
+  how: Placed = { unsure: false, heard: false, retoned: false },
+  hanyu: string[] = [],
+): number {
   const r = m.reading;
-  if (r && readings.length > 1 && (r.exact || r.like)) {
-    const fits = (s: string) => (r.exact ? allows(r, s) : r.like!.includes(s) || allows(r, s));
+  if (r?.exact && readings.length > 1) {
+    // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
+    // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
+    const fits = readings.filter((s) => allows(r, s));
+    // A syllable whose tone went its own way: when 漢語大字典 gives none of the readings the 反切
+    // allows but the same syllable in one other tone, it reads the 反切 so (於 央居切 is yú; the
+    // yū of today's dictionaries is a surname).
+    if (fits.length && hanyu.length && !fits.some((s) => hanyu.includes(s))) {
+      const retoned = readings.filter((s) => hanyu.includes(s) && r.bare.has(splitTone(s).bare));
+      if (retoned.length === 1) {
+        how.retoned = true;
+        return readings.indexOf(retoned[0]);
+      }
+    }
+    if (fits.length) {
+      if (m.primary && fits[0] === readings[0]) return 0;
+      const chosen =
+        (r.like ?? []).find((s) => fits.includes(s)) ??
+        fits.find((s) => common.includes(s)) ??
+        fits[0];
+      return readings.indexOf(chosen);
+    }
+    const heard = (r.heard ?? []).find((s) => readings.includes(s));
+    if (heard) {
+      how.heard = true;
+      return readings.indexOf(heard);
+    }
+    // None of the headword's readings, nor the homophone's: where the source's reading cannot be
+    // told, the sense stays with the source's main reading, on the first block.
+    how.unsure = true;
+    return 0;
+  }
+  if (r && readings.length > 1 && r.like) {
+    // A homophone whose 反切 廣韻 does not let the rule read: its reading, if the headword has it.
+    const fits = (s: string) => r.like!.includes(s) || allows(r, s);
     if (m.primary && fits(readings[0])) return 0;
     const like = (r.like ?? []).filter((s) => readings.includes(s));
     const named = like.find(fits);

@@ -129,6 +129,21 @@ export class Classics {
     return (this.byChar.get(this.fold(ch)) ?? []).map((i) => this.quotations[i]);
   }
 
+  private pairs?: Map<string, number>;
+
+  /** Occurrences in the texts of a folded pair of characters, word or not (穆公, 於穆). */
+  pairCount(pair: string): number {
+    if (!this.pairs) {
+      this.pairs = new Map();
+      const cps = [...this.text];
+      for (let i = 0; i + 1 < cps.length; i++) {
+        const k = cps[i] + cps[i + 1];
+        this.pairs.set(k, (this.pairs.get(k) ?? 0) + 1);
+      }
+    }
+    return this.pairs.get(pair) ?? 0;
+  }
+
   /** Occurrences in the texts of each folded word of `words` (2 to 8 characters). */
   occurrences(words: Iterable<string>): Map<string, number> {
     const wanted = new Set<string>();

@@ -1,4 +1,5 @@
 // What the entry builders share: the loaded sources and the indexes made from them.
+import type { PlacementStats } from './characters.js';
 import type { CedictEntry } from './cedict.js';
 import type { Classics } from './classics.js';
 import type { Loaded } from './load.js';
@@ -20,4 +21,6 @@ export interface Context extends Loaded {
   /** Word forms that begin and that end with a character, in chip order. */
   prefixOf: (c: string) => string[];
   relatedOf: (c: string) => string[];
+  /** How classical senses and quotations found their reading, counted for the data report. */
+  placement?: PlacementStats;
 }

@@ -2,7 +2,7 @@
 // data): the tone follows from the initial's voicing and the 四聲, which the modern tones of the two
 // spelling characters only guess at (陟弓切 is zhōng, not zhóng; 戶來切 is hái, not hāi).
 import TshetUinh from 'tshet-uinh';
-import { fanqieReading, splitTone } from './pinyin.js';
+import { fanqieReading, joinSyllable, splitSyllable, splitTone } from './pinyin.js';
 
 type Position = InstanceType<typeof TshetUinh.音韻地位>;
 
@@ -13,6 +13,9 @@ export interface FanqieReading {
   /** From 廣韻 categories, not from the modern readings alone. */
   exact?: boolean;
 }
+
+/** A compatibility ideograph as its unified character (康熙's 羽 U+FA1E is 羽 U+7FBD). */
+const unified = (c: string) => c.normalize('NFC');
 
 /** Other shapes of a character (戸 for 戶), to find one that 廣韻 data knows. */
 export type VariantsOf = (c: string) => string[];
@@ -42,9 +45,15 @@ export function fanqiePositions(
   lower: string,
   variantsOf: VariantsOf = () => [],
 ): Position[] {
+  [head, upper, lower] = [head, upper, lower].map(unified);
   const same = (a: string, b: string) => a === b || variantsOf(a).includes(b);
+  // An upper character of the same initial spells the same (康熙's 戸浪切 is 廣韻's 下浪切).
+  const initials = new Set(entriesOf(upper, variantsOf).map((r) => r.音韻地位.母));
   const own = entriesOf(head, variantsOf).filter(
-    (r) => r.反切 && same(upper, r.反切[0]) && same(lower, r.反切[1]),
+    (r) =>
+      r.反切 &&
+      same(lower, r.反切[1]) &&
+      (same(upper, r.反切[0]) || (initials.size === 1 && initials.has(r.音韻地位.母))),
   );
   if (own.length) return own.map((r) => r.音韻地位);
   const out = new Map<string, Position>();
@@ -87,6 +96,22 @@ const medial: Record<string, string> = {
   e: 'ie',
   eng: 'ing',
 };
+const beforeI: Record<string, string> = { g: 'j', k: 'q', h: 'x', z: 'j', c: 'q', s: 'x' };
+const withMedial: Record<string, string> = {
+  u: 'ü',
+  en: 'in',
+  eng: 'ing',
+  ong: 'iong',
+  ou: 'iu',
+  an: 'ian',
+  ang: 'iang',
+  ao: 'iao',
+  e: 'ie',
+  a: 'ia',
+  uo: 'üe',
+  uan: 'üan',
+  un: 'ün',
+};
 const velarOf: Record<string, string> = { 見: 'g', 溪: 'k', 羣: 'g', 曉: 'h', 匣: 'h' };
 const velarsAndLaryngeals = new Set([...'見溪羣疑曉匣影']);
 
@@ -119,6 +144,55 @@ function initialOf(bare: string): string {
   return /^(zh|ch|sh|[bpmfdtnlgkhjqxrzcs])/.exec(bare)?.[1] ?? '';
 }
 
+// The initials each Middle Chinese initial became ('' for none: 影 yī, 云 yún, 疑 yí, 日 ér). A
+// spelling of other initials comes from a reading of the spelling characters that is not theirs in
+// this 反切.
+const initialsOf: Record<string, string[]> = Object.fromEntries(
+  Object.entries({
+    幫: 'b p f',
+    滂: 'p b f',
+    並: 'b p f',
+    明: 'm w -',
+    端: 'd t',
+    透: 't d',
+    定: 'd t',
+    泥: 'n',
+    來: 'l',
+    知: 'zh',
+    徹: 'ch',
+    澄: 'zh ch',
+    孃: 'n',
+    精: 'z j',
+    清: 'c q',
+    從: 'z c j q',
+    心: 's x',
+    邪: 's x c q',
+    莊: 'zh z',
+    初: 'ch c',
+    崇: 'zh ch sh z c s',
+    生: 'sh s',
+    俟: 'sh s',
+    章: 'zh',
+    昌: 'ch',
+    船: 'ch sh',
+    書: 'sh',
+    常: 'ch sh',
+    日: 'r -',
+    見: 'g j k',
+    溪: 'k q g j x h',
+    羣: 'g k j q',
+    疑: '- n',
+    影: '-',
+    曉: 'h x',
+    匣: 'h x',
+    云: '-',
+    以: '- r',
+  }).map(([k, v]) => [k, v.split(' ').map((i) => (i === '-' ? '' : i))]),
+);
+// 莊 初 崇 生 became retroflex, though the spelling character may be read with z c s today (所 suǒ).
+const retroflexOf: Record<string, string> = { z: 'zh', c: 'ch', s: 'sh', j: 'zh', q: 'ch', x: 'sh' };
+const zhuang = new Set([...'莊初崇生俟']);
+
 /**
  * The readings a 反切 allows today: the initial of the upper character's modern reading and the
  * final of the lower one's, corrected by the Middle Chinese position for voicing and the second
@@ -132,16 +206,41 @@ export function fanqieMandarin(
   readingsOf: (c: string) => string[],
   variantsOf: VariantsOf = () => [],
 ): FanqieReading | undefined {
-  const base = fanqieReading(readingsOf(upper)[0], readingsOf(lower)[0]);
+  [head, upper, lower] = [head, upper, lower].map(unified);
+  const first = fanqieReading(readingsOf(upper)[0], readingsOf(lower)[0]);
   const positions = fanqiePositions(head, upper, lower, variantsOf);
-  if (!base || !positions.length) return base;
+  if (!first || !positions.length) return first;
+  // Every reading of the two characters: the one of the spelling may not be the first today
+  // (哀都切: 都 dōu first, dū here; 五角切: 角 jiǎo first, jué here). The initial's category
+  // keeps out what is not it.
+  const spelt = new Set<string>();
+  // A lower character read with zh, ch, sh or r today lost the medial that a third-division
+  // headword keeps (弋諸切: 諸 zhū, yet 與 yú).
+  const medialLost = new Set<string>();
+  for (const u of readingsOf(upper))
+    for (const l of readingsOf(lower))
+      for (const b of fanqieReading(u, l)?.bare ?? []) {
+        spelt.add(b);
+        if (!/^(?:zh|ch|sh|r)/.test(splitTone(l).bare)) continue;
+        const [ini, fin] = splitSyllable(b);
+        const i = withMedial[fin];
+        if (i) medialLost.add(joinSyllable(beforeI[ini] ?? ini, i));
+      }
   const bare = new Set<string>();
   const tones = new Set<number>();
   for (const p of positions) {
     const level = p.聲 === '平';
     for (const t of tonesOf(p)) tones.add(t);
-    for (const b of base.bare) {
+    const wanted = initialsOf[p.母];
+    const add = (s: string) => {
+      if (!wanted || wanted.includes(initialOf(s))) bare.add(s);
+    };
+    for (const b of p.等 === '三' ? [...spelt, ...medialLost] : spelt) {
       let s = b;
+      if (zhuang.has(p.母)) {
+        const ini = initialOf(s);
+        if (retroflexOf[ini]) s = retroflexOf[ini] + s.slice(ini.length);
+      }
       // An upper character palatalised today (下 xià for 匣) before a final that was not.
       const velar = velarOf[p.母];
       if (velar && /^[jqx](?![iuü])/.test(s)) s = velar + s.slice(1);
@@ -152,22 +251,22 @@ export function fanqieMandarin(
       }
       s = retroflex(s);
       // j, q and x only stand before i and ü (written u): "xieng" is no syllable.
-      if (!/^[jqx](?!(?:i|ia|iao|ian|iang|ie|in|ing|iong|iu|u|uan|ue|un)$)/.test(s)) bare.add(s);
+      if (!/^[jqx](?!(?:i|ia|iao|ian|iang|ie|in|ing|iong|iu|u|uan|ue|un)$)/.test(s)) add(s);
       // 船 and 常 split between ch and sh (乘 chéng, 繩 shéng; 常 cháng, 時 shí).
       if ((p.母 === '船' || p.母 === '常') && /^[cs]h/.test(s))
-        bare.add((s[0] === 'c' ? 's' : 'c') + s.slice(1));
+        add((s[0] === 'c' ? 's' : 'c') + s.slice(1));
       if (p.等 === '二' && p.呼 !== '合' && velarsAndLaryngeals.has(p.母)) {
         const fin = s.slice(initialOf(s).length);
         const i = medial[fin] ?? fin;
         const pal = palatalOf[initialOf(s)];
-        if (pal && i !== fin) bare.add(pal + i);
-        if (!initialOf(s) && i !== fin) bare.add('y' + i.slice(1));
+        if (pal && i !== fin) add(pal + i);
+        if (!initialOf(s) && i !== fin) add('y' + i.slice(1));
       }
     }
   }
   // A lower character read in another tone than its 反切 says does not narrow the tones further.
   const known = [...tones].sort();
-  return { bare, tones: known.length ? known : base.tones, exact: true };
+  return { bare, tones: known.length ? known : first.tones, exact: true };
 }
 
 /** True when a marked syllable is one the reading allows. */

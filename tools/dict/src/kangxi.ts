@@ -82,7 +82,9 @@ export type ReadingsOf = (char: string) => string[];
 /**
  * The reading a <ph/> paragraph gives, as read today: by its first 反切 ("陟仲切"), analysed with the
  * Middle Chinese categories of 廣韻, and by a homophone ("𡘋音忠。", "音妕──矢至的曰中"), whose
- * readings that agree with the 反切 are preferred. A homophone without a 反切 gives its own readings.
+ * readings that agree with the 反切 are preferred. The 反切 decides: a homophone read otherwise today
+ * (盧各切 音洛: 樂 lè, not luò) speaks only when the 反切 allows none of the headword's readings
+ * (heard). A homophone without a 反切 gives its own readings.
  */
 export function homophoneReading(
   paragraph: string,
@@ -90,20 +92,22 @@ export function homophoneReading(
   head = '',
   variantsOf: VariantsOf = () => [],
 ): Reading | undefined {
-  const like = /(?:^|[，；。、：𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(
-    paragraph,
-  )?.[1];
+  const like = /(?:^|[，；。、：𡘋竝並又])音(\p{Script=Han})(?:[。，；、─：]|$)/u
+    .exec(paragraph)?.[1]
+    ?.normalize('NFC');
   const homophones = like ? readingsOf(like) : [];
   const fq = /(\p{Script=Han})(\p{Script=Han})切/u.exec(paragraph);
   const spelt = fq ? fanqieMandarin(head, fq[1], fq[2], readingsOf, variantsOf) : undefined;
   if (spelt) {
     const agreeing = homophones.filter((r) => allows(spelt, r));
-    if (agreeing.length || !homophones.length)
+    const heard = spelt.exact && !agreeing.length ? homophones : [];
+    if (agreeing.length || !homophones.length || spelt.exact)
       return {
         bare: spelt.bare,
         tones: spelt.tones,
         ...(spelt.exact ? { exact: true } : {}),
         ...(agreeing.length ? { like: agreeing } : {}),
+        ...(heard.length ? { heard } : {}),
       };
   }
   if (!homophones.length) return undefined;

@@ -9,6 +9,12 @@ export interface Reading {
   like?: string[];
   /** Bare and tones are exact, from the Middle Chinese categories of a 反切. */
   exact?: boolean;
+  /**
+   * Readings of a homophone that the 反切 does not allow: they say the reading only when the 反切
+   * allows none of the headword's (a 集韻 反切 that 廣韻's categories misread, a reading the rule
+   * cannot spell).
+   */
+  heard?: string[];
 }
 
 export interface Material {

@@ -189,7 +189,7 @@ const initials = [
 ];
 
 /** A toneless syllable split into initial and final, y- and w- spelt out ("yue" → "", "üe"). */
-function splitSyllable(bare: string): [string, string] {
+export function splitSyllable(bare: string): [string, string] {
   const ini = initials.find((i) => bare.startsWith(i)) ?? '';
   let fin = bare.slice(ini.length);
   if (!ini) {
@@ -205,7 +205,7 @@ function splitSyllable(bare: string): [string, string] {
 }
 
 /** An initial and a final spelt as pinyin writes them. */
-function joinSyllable(ini: string, fin: string): string {
+export function joinSyllable(ini: string, fin: string): string {
   if (ini) return /^[jqx]$/.test(ini) ? ini + fin.replace(/^ü/, 'u') : ini + fin;
   if (/^ü/.test(fin)) return 'yu' + fin.slice(1);
   if (/^i/.test(fin)) return fin === 'i' || /^i[nm]/.test(fin) ? 'y' + fin : 'y' + fin.slice(1);

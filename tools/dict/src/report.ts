@@ -157,6 +157,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
         ? ` (${[...described].map(([why, n]) => `${why} ${n}`).join(', ')})`
         : '') +
       `; descriptions replaced by their character in the sources: ${ctx.glyphs.replaced}`,
+    placementLine(ctx),
     ministryLine(rows, ctx),
     noiseLine(rows, ctx),
     scriptLine(rows, ctx),
@@ -164,6 +165,30 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
     chipLine(rows, ctx),
     structureLine(rows, ctx),
   ].join('\n');
+}
+
+/**
+ * How the classical senses found their reading by the 反切, and what was left where its source put
+ * it: senses under a block whose reading their 反切 does not give, and the quotations that a word
+ * of the clause would have placed but does not fix (a name, a word crossed by another, a word the
+ * classics do not use).
+ */
+function placementLine(ctx: Context): string {
+  const p = ctx.placement;
+  if (!p) return '  placement by the 反切: not counted';
+  const left = [...p.quotationsLeft].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1));
+  const leftTotal = left.reduce((n, [, k]) => n + k, 0);
+  return (
+    `  康熙 senses read by a 反切 that 廣韻 categorises: ${p.fanqie}; under a block whose reading` +
+    ` the 反切 does not give: ${p.other} (${p.heard} by the homophone, the 反切 allowing none of the` +
+    ` headword's readings, ${p.retoned} by 漢語大字典's tone of the syllable it spells (於 央居切 yú),` +
+    ` ${p.otherByWord} that say they are another word's,` +
+    ` 通X / 與X通; ${p.unsure} whose 反切 gives none of the headword's readings, left on the first` +
+    ` block${p.otherExamples.length ? `: ${p.otherExamples.join('; ')}` : ''});` +
+    ` not counted: ${p.single} in a character's only block\n` +
+    `  quotations that a word of the clause would place but does not fix, left out: ${leftTotal}` +
+    (left.length ? ` (${left.map(([why, n]) => `${why} ${n}`).join(', ')})` : '')
+  );
 }
 
 /**

@@ -9,6 +9,8 @@ export interface UnihanChar {
   standard: boolean; // listed in 通用规范汉字表 (kTGHZ2013)
   readings: string[]; // marked pinyin, primary reading first
   common: string[]; // readings attested in running text (kHanyuPinlu)
+  /** Readings of 漢語大字典 (kHanyuPinyin), which reads the classical senses. */
+  hanyu?: string[];
   radical?: string;
   strokes?: number;
   traditional: string[]; // kTraditionalVariant other than the character itself
@@ -114,6 +116,9 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
         .split(' ')
         .map((r) => r.replace(/\(.*$/, ''))
         .filter(Boolean),
+      ...(m.has('kHanyuPinyin')
+        ? { hanyu: uniq(m.get('kHanyuPinyin')!.split(' ').flatMap((i) => i.split(':')[1]?.split(',') ?? [])) }
+        : {}),
       radical: rs ? radicals.get(rs.split('.')[0]) : undefined,
       strokes: Number.isFinite(strokes) && strokes > 0 ? strokes : undefined,
       traditional,

@@ -66,6 +66,10 @@ const moeWords = ['君子', '逍遙', '逍遥', '鳳凰', '凤凰', '稽首', '�
 // The Ministry's entry complete (王 yù 同「玉」, 計將安出, 伯's labels, 為's glyph code), old forms
 // that lead to their standard form (爲 説 旣), 乾 qián kept off 干, 康熙's 「同上」 (𠀍 after 世)
 // and its editor's notes (流), 學生字典's ■ (发) and ［解字］ notes.
+// Placement by the 反切 and quotations placed only by a word that fixes the reading: the named
+// paragraphs of 于 於 為 數 說 行 蓋/盖 樂/乐, and clauses whose pattern crosses a word (參與 in
+// 維參與昴, 於穆 in 於穆公, 中行 in 地中行) or is a name (夫差).
+const placement = ['于', '於', '數', '数', '蓋', '盖', '與', '与', '夫', '參與', '参与', '於穆', '夫差', '中行'];
 const completeness = [
   '王',
   '玉',
@@ -83,6 +87,7 @@ const completeness = [
   '流',
 ];
 const subset = new Set([
+  ...placement,
   ...completeness,
   ...characters,
   ...classical,
@@ -389,6 +394,54 @@ describe(
       assert.equal(doc(out, '馬')[0].blocks![0].header.struct, '独体结构');
     });
 
+    test('each paragraph sits under the reading its 反切 gives, on the simplified row as on the traditional', () => {
+      const texts = (c: string, r: string) =>
+        doc(out, c)[0]
+          .blocks!.filter((b) => b.header.pronunciation.replace(/（[^）]*）/g, '') === r)
+          .flatMap((b) => b.content.flat())
+          .flatMap((s) => [s.explain, ...(s.examples ?? [])]);
+      const placed: [string, string, string][] = [
+        ['樂', 'lè', '盧各切'],
+        ['乐', 'lè', '盧各切'],
+        ['樂', 'yào', '知者樂水'],
+        ['乐', 'yào', '知者樂水'],
+        ['于', 'yú', '羽俱切'],
+        ['爲', 'wèi', '于僞切'],
+        ['為', 'wèi', '于僞切'],
+        ['於', 'wū', '哀都切'],
+        ['於', 'yú', '央居切'],
+        ['數', 'shǔ', '所矩切'],
+        ['数', 'shǔ', '所矩切'],
+        ['說', 'tuō', '他括切'],
+        ['行', 'hàng', '戸浪切'],
+        ['蓋', 'hé', '通盍'],
+        ['盖', 'hé', '通盍'],
+      ];
+      for (const [c, r, text] of placed)
+        assert.ok(
+          texts(c, r).some((t) => t.includes(text)),
+          `${c} ${r} ${text}: under ${doc(out, c)[0]
+            .blocks!.filter((b) => b.content.flat().some((s) => s.explain.includes(text)))
+            .map((b) => b.header.pronunciation)}`,
+        );
+      // A homophone read otherwise today makes no block of its own: 樂 音洛 is no luò.
+      assert.ok(!doc(out, '樂')[0].blocks!.some((b) => b.header.pronunciation === 'luò'));
+      // Quotations: a word that crosses another (參與 in 維參與昴, 於穆 in 於穆公, 中行 in 地中行)
+      // or a name (夫差) does not place a clause; one the sources name under its reading does.
+      const misplaced: [string, string, string][] = [
+        ['与', 'yù', '维参与昴'],
+        ['與', 'yù', '動如參與商'],
+        ['於', 'wū', '致命於穆公'],
+        ['夫', 'fú', '吳王夫差'],
+        ['行', 'xìng', '水由地中行'],
+      ];
+      for (const [c, r, clause] of misplaced)
+        assert.ok(!texts(c, r).some((t) => t.includes(clause)), `${c} ${r} ${clause}`);
+      assert.ok(texts('於', 'wū').some((t) => t.includes('於穆不已')));
+      assert.match(summary.report, /under a block whose reading the 反切 does not give: \d+/);
+      assert.match(summary.report, /quotations that a word of the clause would place .* left out: [1-9]/);
+    });
+
     test('结构 in the usual categories, one-shape characters 独体', () => {
       const cases: [string, string][] = [
         ['馬', '独体结构'],
@@ -595,12 +648,9 @@ describe('a subset built from the default sources only', () => {
   test('has no classical senses, marks the optional sources unused, and keeps the targets of the page', () => {
     const out = join(tempDir(), 'dict.db');
     const s = build({ out, subset, log: quiet });
-    assert.equal(
-      s.entries,
-      subset.size - 2,
-      'all but 稽首 and 計將安出, words only the Ministry has',
-    );
-    for (const w of ['稽首', '計將安出'])
+    const ministryOnly = ['稽首', '計將安出', '於穆', '夫差'];
+    assert.equal(s.entries, subset.size - ministryOnly.length, 'all but the words only the Ministry has');
+    for (const w of ministryOnly)
       assert.deepEqual(query(out, 'SELECT 1 FROM Dictionary WHERE character = ?', w), []);
     for (const r of readRows(out)) assert.deepEqual(documentProblems(r.json), [], r.character);
     const [xing] = doc(out, '行');
