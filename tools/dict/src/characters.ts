@@ -609,10 +609,11 @@ export function placeOf(
     // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
     // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
     const fits = readings.filter((s) => allows(r, s));
-    // A syllable whose tone went its own way: when 漢語大字典 gives none of the readings the 反切
-    // allows but the same syllable in one other tone, it reads the 反切 so (於 央居切 is yú; the
-    // yū of today's dictionaries is a surname).
-    if (fits.length && hanyu.length && !fits.some((s) => hanyu.includes(s))) {
+    // A syllable whose tone went its own way: when neither 漢語大字典, the Ministry nor running text
+    // gives a reading the 反切 allows, and 漢語大字典 gives the same syllable in one other tone, that
+    // is how the 反切 is read (於 央居切 is yú; the yū of today's dictionaries is a surname).
+    const known = (s: string) => hanyu.includes(s) || common.includes(s);
+    if (fits.length && hanyu.length && !fits.some(known)) {
       const retoned = readings.filter((s) => hanyu.includes(s) && r.bare.has(splitTone(s).bare));
       if (retoned.length === 1) {
         how.retoned = true;
