@@ -197,7 +197,11 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     const has = (f: string) => (index.get(f) ?? []).some(wanted);
     let from = forms.filter(has);
     const borrowed = !from.length;
-    if (borrowed) from = u.equivalents.filter(has).slice(0, 1);
+    // A simplified character borrows where its traditional form does (说 from 説, as 說 does).
+    if (borrowed)
+      from = [...u.equivalents, ...lent.flatMap((t) => ctx.unihan.get(t)?.equivalents ?? [])]
+        .filter(has)
+        .slice(0, 1);
     // The lending form's readings are the headword's too (說 tuō, 他括切, is listed under 説).
     if (borrowed && from.length) for (const r of ctx.unihan.get(from[0])?.readings ?? []) own.at(r);
     for (const form of from) {
