@@ -62,13 +62,12 @@ export function glossTier(text: string): number {
  * "兄稱弟曰君") names a secondary use and does not count.
  */
 export function isNamingFormula(headword: string, text: string): boolean {
-  const h = headword.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-  const m = new RegExp(
-    `^(\\p{Script=Han}{1,4})(?:曰|謂之|稱為)「?${h}」?。?(?:並?見（[^（）]*）。?)?$`,
-    'u',
-  ).exec(text);
-  return m !== null && !/[亦稱謂]/.test(m[1]);
+  const m = namingFormula.exec(text);
+  return m !== null && m[2] === headword && !/[亦稱謂]/.test(m[1]);
 }
+// One expression for every headword: building one per definition would cost minutes.
+const namingFormula =
+  /^(\p{Script=Han}{1,4})(?:曰|謂之|稱為)「?(.+?)」?。?(?:並?見（[^（）]*）。?)?$/u;
 
 // Senses that define nothing (as in explainTexts) and the sources a "first sense" is counted in.
 const notDefinitions = new Set<string>([

@@ -670,7 +670,8 @@ describe('row order', () => {
       'to die': 2, // English is never a source's main gloss
       '無。': 1, // another reading's first sense is secondary
     });
-    // The Explain rows: rank first, then the order of the rows.
+    // The Explain rows: rank first, then the order of the rows: 歿's 死 before 故's 死亡, though
+    // 故 is the commoner row.
     const rows = [
       {
         character: '故',
@@ -681,8 +682,8 @@ describe('row order', () => {
       { character: '歿', entry: { blocks: [{ header, content: [[sense('動', '死。')]] }] } },
     ];
     assert.deepEqual(explainOrder(rows), [
-      { row: 1, text: '死。' },
       { row: 0, text: '原因。' },
+      { row: 1, text: '死。' },
       { row: 0, text: '死亡。' },
     ]);
   });
