@@ -48,16 +48,18 @@ export function build(options: BuildOptions): BuildSummary {
   const keep = (w: string) => !options.subset || options.subset.has(w);
 
   const loaded = loadSources(options.sourcesDir, options.classicsDir, keep, stage);
-  const { ctx, chars, wordForms, words, frequency } = prepare(loaded, keep, stage);
+  const { ctx, chars, wordForms, words, frequency, simplifiedOnly } = prepare(loaded, keep, stage);
   let rows: Row[] = [];
   for (const u of chars) rows.push({ character: u.char, entry: characterEntry(ctx, u) });
   stage(`${chars.length} character entries`);
   for (const w of wordForms) rows.push({ character: w, entry: wordEntry(ctx, w, words.get(w)!) });
   stage(`${wordForms.length} word entries`);
-  rows = readingOrder(rows, (w) => frequency.get(ctx.fold(w)) ?? 0).map(glyphMarked);
+  rows = readingOrder(rows, (w) => frequency.get(ctx.fold(w)) ?? 0, simplifiedOnly).map(
+    glyphMarked,
+  );
 
-  const written = writeDatabase(options.out, rows, sourceList, loaded.used, (written) =>
-    dataReport({ rows, ctx, explains: written }),
+  const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
+    dataReport({ rows, ctx, definitions }),
   );
   writeSearchIndex(options.out);
   writeDefinitionIndex(options.out);
@@ -127,7 +129,7 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
     relatedOf: chips.relatedOf,
     placement: newPlacementStats(),
   };
-  return { ctx, chars, wordForms, words, frequency };
+  return { ctx, chars, wordForms, words, frequency, simplifiedOnly };
 }
 
 /** Coverage of the 通用规范汉字表: complete headers, and at least one Chinese-language sense. */

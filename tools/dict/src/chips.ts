@@ -100,6 +100,18 @@ export function withRests(words: string[]): string[] {
   return [...out];
 }
 
+/**
+ * The lower bound of the Wilson score interval (95 %) of the share k/n: near k/n when n is
+ * large, well below it when n is small.
+ */
+export function shareLowerBound(k: number, n: number): number {
+  if (n <= 0) return 0;
+  const z = 1.96;
+  const p = Math.min(k, n) / n;
+  const z2 = z * z;
+  return (p + z2 / (2 * n) - z * Math.sqrt((p * (1 - p)) / n + z2 / (4 * n * n))) / (1 + z2 / n);
+}
+
 export function chipIndex(src: ChipSource): {
   prefixOf: (c: string) => string[];
   relatedOf: (c: string) => string[];
@@ -125,8 +137,10 @@ export function chipIndex(src: ChipSource): {
     if (src.isCharacter(last) && last !== first) add(ends, last, w);
   }
   // A word of the classics first: two characters before longer phrases built on them, then the
-  // words that account for most of the occurrences of their other part (不朽 for 朽, where 不為
-  // is a small share of 為): frequency × that share, so that a word outranks a chance sequence.
+  // words that account for most of the occurrences of their other part (不肖 for 肖, where 不為
+  // is a small share of 為), so that a word outranks a chance sequence of common words. The share
+  // is taken at the lower bound of its 95 % interval: a word met twice, both times beside a rare
+  // character, has shown little.
   interface Stats {
     classic: number;
     long: number;
@@ -143,10 +157,7 @@ export function chipIndex(src: ChipSource): {
     if (!st) {
       const cps = [...w];
       const n = count(w);
-      const share = (rest: string) => {
-        const r = count(rest);
-        return r ? (n * n) / r : 0;
-      };
+      const share = (rest: string) => shareLowerBound(n, count(rest));
       st = {
         classic: Number((src.occurrences.get(src.fold(w)) ?? 0) > 0),
         long: Number(cps.length > 2),

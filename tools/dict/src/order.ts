@@ -2,21 +2,144 @@
 // proposals, the rows of a look-up and the results of a reverse look-up all come back in the
 // order of the rows' keys. A student should meet the common and classical first: characters by
 // how often the classical texts use them, then words the same way, rare and modern-only last.
+import { type Entry, explainTexts, SenseType } from './entry.js';
 import type { Row } from './writer.js';
 
 /**
  * Rows in reading order: characters before words; within each, by frequency (most first), then
- * shorter before longer, then code-unit order, so that the order is fixed for the same inputs.
+ * shorter before longer, then the traditional spelling before the simplified one (樂 before 乐,
+ * which fold to the same count: a look-up of either opens on the card that carries the classical
+ * material), then code-unit order, so that the order is fixed for the same inputs.
+ * `simplifiedOnly` tells the characters that only simplified text writes.
  */
-export function readingOrder(rows: Row[], frequency: (headword: string) => number): Row[] {
+export function readingOrder(
+  rows: Row[],
+  frequency: (headword: string) => number,
+  simplifiedOnly: (char: string) => boolean = () => false,
+): Row[] {
   return rows
-    .map((row) => ({ row, length: [...row.character].length, n: frequency(row.character) }))
+    .map((row) => {
+      const chars = [...row.character];
+      return {
+        row,
+        length: chars.length,
+        n: frequency(row.character),
+        simplified: chars.filter(simplifiedOnly).length,
+      };
+    })
     .sort(
       (a, b) =>
         Number(a.length > 1) - Number(b.length > 1) ||
         b.n - a.n ||
         a.length - b.length ||
+        a.simplified - b.simplified ||
         (a.row.character < b.row.character ? -1 : a.row.character > b.row.character ? 1 : 0),
     )
     .map(({ row }) => row);
+}
+
+/**
+ * How directly a definition glosses its headword: 0 for a gloss of one or two characters ("死亡。",
+ * "《爾雅》：大也。"), 1 for a short definition (up to eight characters, or an English sense whose
+ * first gloss has up to three words), 2 for the rest. The books cited first, punctuation and 也
+ * do not count.
+ */
+export function glossTier(text: string): number {
+  const han = text
+    .replace(/^(?:[《〈][^》〉]*[》〉][、，]?)+[：:]/, '')
+    .replace(/也/g, '')
+    .match(/\p{Script=Han}/gu);
+  if (han) return han.length <= 2 ? 0 : han.length <= 8 ? 1 : 2;
+  const words = text.split(' / ')[0].trim().split(/\s+/).filter(Boolean);
+  return words.length > 0 && words.length <= 3 ? 1 : 2;
+}
+
+/**
+ * Whether a definition, in the dictionary's own words (no book cited but a closing "見（…）"),
+ * is only a naming formula of the headword with a subject of up to four characters: "天子死曰崩。",
+ * "大阜曰陵。", "死喪曰變。", "…謂之H", "…稱為「H」". Such a definition says exactly what the
+ * headword means, as a gloss does. A subject with 亦 (also called), 稱 or 謂 (a form of address:
+ * "兄稱弟曰君") names a secondary use and does not count.
+ */
+export function isNamingFormula(headword: string, text: string): boolean {
+  const m = namingFormula.exec(text);
+  return m !== null && m[2] === headword && !/[亦稱謂]/.test(m[1]);
+}
+// One expression for every headword: building one per definition would cost minutes.
+const namingFormula =
+  /^(\p{Script=Han}{1,4})(?:曰|謂之|稱為)「?(.+?)」?。?(?:並?見（[^（）]*）。?)?$/u;
+
+// Senses that define nothing (as in explainTexts) and the sources a "first sense" is counted in.
+const notDefinitions = new Set<string>([
+  SenseType.quotations,
+  SenseType.reading,
+  SenseType.unihan,
+  SenseType.note,
+  SenseType.shape,
+  SenseType.guangyun,
+]);
+const sourceOf = (type: string | undefined) => {
+  const t = (type ?? '').split('·')[0];
+  return t === SenseType.shuowen ||
+    t === SenseType.xuesheng ||
+    t === SenseType.kangxi ||
+    t === SenseType.english
+    ? t
+    : 'moe';
+};
+
+/**
+ * The reverse look-up's rank of each definition text of an entry (the Explain rows are written
+ * by rank, each rank in the order of the rows):
+ *  0. the headword's own meaning, given as a gloss: a gloss of one or two characters that is the
+ *     first sense a source (說文, 學生字典, 康熙, the Ministry) gives in the entry's first reading
+ *     (歿 "死。", 丕 "大。"), or a naming formula (崩 "天子死曰崩。");
+ *  1. the other glosses of one or two characters: a secondary sense (故 "死亡。");
+ *  2. short definitions; 3. the rest.
+ * A student who looks up 死 meets first the words that mean it, then the words that can also
+ * mean it; frequency alone would open on 故 去 沒 盡 往, whose "死亡" is one sense among thirty.
+ */
+export function definitionRanks(headword: string, entry: Entry): Map<string, number> {
+  const ranks = new Map<string, number>();
+  const put = (text: string, rank: number) => {
+    if (text && rank < (ranks.get(text) ?? Infinity)) ranks.set(text, rank);
+  };
+  (entry.blocks ?? []).forEach((block, at) => {
+    const seen = new Map<string, number>();
+    for (const group of block.content)
+      for (const sense of group) {
+        if (notDefinitions.has((sense.type ?? '').split('·')[0])) continue;
+        const source = sourceOf(sense.type);
+        seen.set(source, (seen.get(source) ?? 0) + 1);
+        const first = at === 0 && seen.get(source) === 1 && source !== SenseType.english;
+        const tier = glossTier(sense.explain);
+        const naming = isNamingFormula(headword, sense.explain);
+        put(sense.explain, naming || (first && tier === 0) ? 0 : tier + 1);
+        for (const sub of sense.subcontent ?? [])
+          if (!notDefinitions.has(sub.type ?? '')) put(sub.explain, glossTier(sub.explain) + 1);
+      }
+  });
+  return ranks;
+}
+
+/** A definition text as the Explain table holds it: the index of its row, and the text. */
+export interface Definition {
+  row: number;
+  text: string;
+}
+
+/**
+ * The Explain rows in the order of their keys: by rank (definitionRanks), each rank in the order
+ * of the rows, each row's definitions in the order of its document.
+ */
+export function explainOrder(rows: Row[]): Definition[] {
+  const ranked: (Definition & { rank: number })[] = [];
+  rows.forEach((r, row) => {
+    const ranks = definitionRanks(r.character, r.entry);
+    for (const text of explainTexts(r.entry))
+      ranked.push({ row, text, rank: ranks.get(text) ?? 3 });
+  });
+  // Stable: the order of the rows within a rank.
+  ranked.sort((a, b) => a.rank - b.rank);
+  return ranked.map(({ row, text }) => ({ row, text }));
 }

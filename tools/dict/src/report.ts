@@ -10,6 +10,7 @@ import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
 import { withGlyphMarks } from './moe.js';
 import { standardForms, structureSources } from './characters.js';
+import type { Definition } from './order.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */
@@ -31,11 +32,13 @@ const senses = (e: Entry) => (e.blocks ?? []).flatMap((b) => b.content.flat());
 export interface ReportInput {
   rows: Row[];
   ctx: Context;
-  explains: number;
+  /** The Explain rows in the order of their keys. */
+  definitions: Definition[];
 }
 
 /** The report; the build adds its time when it prints it (the file itself stays byte-identical). */
-export function dataReport({ rows, ctx, explains }: ReportInput): string {
+export function dataReport({ rows, ctx, definitions }: ReportInput): string {
+  const explains = definitions.length;
   const byHeadword = new Map<string, Entry[]>();
   for (const r of rows) {
     const list = byHeadword.get(r.character);
@@ -163,6 +166,7 @@ export function dataReport({ rows, ctx, explains }: ReportInput): string {
     scriptLine(rows, ctx),
     guangyunLine(rows),
     chipLine(rows, ctx),
+    orderLine(rows, definitions),
     structureLine(rows, ctx),
   ].join('\n');
 }
@@ -218,6 +222,29 @@ function chipLine(rows: Row[], ctx: Context): string {
     if (new Set(folded).size < folded.length) twice++;
   }
   return `  chips: character rows mixing scripts ${mixed}, showing a word twice (both spellings) ${twice}`;
+}
+
+/**
+ * What the page shows first: the first ten results of a reverse look-up (every definition that
+ * holds one of the terms, in the order of the Explain keys, as the page's statements return them)
+ * and the first chips of 不.
+ */
+function orderLine(rows: Row[], definitions: Definition[]): string {
+  const firstTen = (terms: string[]) => {
+    const found: string[] = [];
+    for (const d of definitions) {
+      if (!terms.some((t) => d.text.includes(t))) continue;
+      found.push(rows[d.row].character);
+      if (found.length === 10) break;
+    }
+    return `${terms.join('|')} ${found.join(' ')}`;
+  };
+  const not = rows.find((r) => r.character === '不');
+  return (
+    `  reverse look-up, first ten: ${firstTen(['死'])}; ${firstTen(['國家', '国家'])};` +
+    ` ${firstTen(['喜歡', '喜欢'])}` +
+    (not ? `; chips of 不, first ten: ${(not.entry.prefix ?? []).slice(0, 10).join(' ')}` : '')
+  );
 }
 
 /** Blocks of character rows that open with the 廣韻 reading (反切, initial, rhyme, tone) they come from. */

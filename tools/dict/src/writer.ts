@@ -3,7 +3,8 @@
 // leaves a half-written dictionary where the app looks for one.
 import Database from 'better-sqlite3';
 import { readFileSync, renameSync, rmSync } from 'node:fs';
-import { type Entry, explainTexts } from './entry.js';
+import type { Entry } from './entry.js';
+import { type Definition, explainOrder } from './order.js';
 import { moeNotice, type SourceInfo } from './sources.js';
 
 export interface Row {
@@ -21,37 +22,22 @@ CREATE TABLE About (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 `;
 
 /**
- * How directly a definition glosses its headword: 0 for a gloss of one or two characters ("死亡。",
- * "《爾雅》：大也。"), 1 for a short definition (up to eight characters, or an English sense whose
- * first gloss has up to three words), 2 for the rest. The books cited first, punctuation and 也
- * do not count.
- */
-export function glossTier(text: string): number {
-  const han = text
-    .replace(/^(?:[《〈][^》〉]*[》〉][、，]?)+[：:]/, '')
-    .replace(/也/g, '')
-    .match(/\p{Script=Han}/gu);
-  if (han) return han.length <= 2 ? 0 : han.length <= 8 ? 1 : 2;
-  const words = text.split(' / ')[0].trim().split(/\s+/).filter(Boolean);
-  return words.length > 0 && words.length <= 3 ? 1 : 2;
-}
-
-/**
- * Writes every row, then the data report that `report` makes from the number of Explain rows;
- * returns both.
+ * Writes every row, then the data report that `report` makes from the Explain rows in their
+ * order; returns the number of Explain rows and the report.
  */
 export function writeDatabase(
   out: string,
   rows: Row[],
   sources: SourceInfo[],
   used: Set<string>,
-  report: (explains: number) => string,
+  report: (definitions: Definition[]) => string,
 ): { explains: number; report: string } {
   // Named by process, so that two builds of the same file never write into one another.
   const tmp = `${out}.${process.pid}.tmp`;
   rmSync(tmp, { force: true });
   const db = new Database(tmp);
   let explains = 0;
+  let definitions: Definition[] = [];
   let text = '';
   try {
     db.pragma('journal_mode = OFF');
@@ -63,19 +49,13 @@ export function writeDatabase(
     const insertAbout = db.prepare('INSERT INTO About VALUES (?, ?)');
     db.transaction(() => {
       // Rows in the order given: their keys are the order in which the page shows them.
-      const definitions: { id: number; text: string; tier: number }[] = [];
-      rows.forEach((row, i) => {
-        const id = i + 1;
-        insertEntry.run(id, row.character, JSON.stringify(row.entry));
-        for (const text of explainTexts(row.entry))
-          definitions.push({ id, text, tier: glossTier(text) });
-      });
-      // The reverse look-up lists definitions in the order of their key: glosses first (a
-      // definition that is a word or two: 卒 "死亡。"), then short definitions, then the rest; each
-      // kind in the order of the rows. The sort is stable.
-      definitions.sort((a, b) => a.tier - b.tier);
+      rows.forEach((row, i) => insertEntry.run(i + 1, row.character, JSON.stringify(row.entry)));
+      // The reverse look-up lists definitions in the order of their key: the glosses that are a
+      // headword's own meaning first (歿 "死。", 崩 "天子死曰崩。"), then the other glosses, short
+      // definitions, the rest; each rank in the order of the rows.
+      definitions = explainOrder(rows);
       for (const d of definitions) {
-        insertExplain.run(d.id, d.text);
+        insertExplain.run(d.row + 1, d.text);
         explains++;
       }
       for (const s of sources)
@@ -98,7 +78,7 @@ export function writeDatabase(
       // The Ministry requires its notice to travel, unchanged, with its data.
       if (used.has(moeNotice.source))
         about.push([moeNotice.key, readFileSync(moeNotice.path, 'utf8')]);
-      text = report(explains);
+      text = report(definitions);
       about.push(['report', text]);
       for (const [k, v] of about) insertAbout.run(k, v);
     })();

@@ -103,13 +103,18 @@ describe(
             item,
           );
         }
-        // 不's chips: the words of the classics, the commonest first (不可 before 不肖), and 不朽,
-        // which the eight texts use only three times, still among the hundred.
+        // 不's chips: the words of the classics, a word before a sequence of common words (不肖,
+        // most of 肖's occurrences, before 不能 and 不可), and 不朽, which the eight texts use only
+        // three times, still among the hundred.
         const prefix = docs('不')[0].prefix!;
+        console.log(`figures: chips of 不: ${prefix.slice(0, 30).join(' ')}`);
+        const at = (chip: string) => prefix.indexOf(chip);
         assert.ok(
-          prefix.indexOf('～可') < prefix.indexOf('～肖') &&
-            prefix.includes('～肖') &&
-            prefix.includes('～朽'),
+          at('～肖') >= 0 &&
+            at('～肖') < 30 &&
+            at('～肖') < at('～能') &&
+            at('～肖') < at('～可') &&
+            at('～朽') >= 0,
           prefix.join(' '),
         );
         // The report the build kept: the shares of the classics' words, printed for the record.
@@ -199,30 +204,24 @@ describe(
           console.log(`figures: reverse look-up ${terms[0]}: ${ten.join(' ')}`);
           return ten;
         };
+        // 死: the words whose own meaning it is (歿 "死。", 崩 "天子死曰崩。") before the words it is
+        // one sense of among many (故, 去).
         const die = firstTen(['死']);
-        const dying = [
-          '卒',
-          '崩',
-          '薨',
-          '歿',
-          '殁',
-          '殂',
-          '亡',
-          '逝',
-          '徂',
-          '沒',
-          '没',
-          '終',
-          '故',
-          '去',
-        ];
-        assert.ok(die.filter((c) => dying.includes(c)).length >= 5, die.join(' '));
+        const dying = ['卒', '崩', '薨', '歿', '殂'];
+        assert.ok(die.filter((c) => dying.includes(c)).length >= 3, die.join(' '));
         const state = firstTen(['國家', '国家']);
         assert.ok(
           state.includes('邦') && (state.includes('國') || state.includes('国')),
           state.join(' '),
         );
         firstTen(['喜歡', '喜欢']);
+        // The report prints what the statements return.
+        const report = query<{ value: string }>(
+          path,
+          "SELECT value FROM About WHERE key = 'report'",
+        )[0].value;
+        assert.ok(report.includes(`reverse look-up, first ten: 死 ${die.join(' ')};`), report);
+        assert.ok(report.includes(`國家|国家 ${state.join(' ')};`), report);
       } finally {
         db.close();
       }

@@ -9,6 +9,7 @@ import { idsStructure, readIds, structureOf } from '../src/ids.js';
 import { placeOf, unihanNote } from '../src/characters.js';
 import { chipIndex, wordFrequency, withRests } from '../src/chips.js';
 import { fanqieMandarin } from '../src/fanqie.js';
+import { definitionRanks, explainOrder, isNamingFormula, readingOrder } from '../src/order.js';
 import { homophoneReading, kangxiSense, noteReading } from '../src/kangxi.js';
 import { plainText } from '../src/material.js';
 import { moeReading, parseMoe } from '../src/moe.js';
@@ -590,9 +591,11 @@ describe('readings and chips', () => {
       ['不朽', '朽', '不爲', '爲', '不可', '可'].map((w) => f.get(w) ?? 0),
       [2, 3, 3, 5, 1, 1],
     );
-    // 不爲 occurs more often, but 不朽 is most of 朽's occurrences and 不爲 half of 爲's.
+    // 不爲 occurs more often, but 不朽 is most of 朽's occurrences and 不爲 a small share of 爲's;
+    // 不能 is twenty times as frequent as 不肖 but a smaller share of 能; 不忒, met once, has shown
+    // less than either.
     const chips = chipIndex({
-      words: ['不爲', '不朽', '不可以'],
+      words: ['不爲', '不朽', '不可以', '不能', '不肖', '不忒'],
       cedict: [],
       moeWords: new Set(),
       isCharacter: () => true,
@@ -600,15 +603,105 @@ describe('readings and chips', () => {
         ['不爲', 5],
         ['不朽', 1],
         ['不可以', 9],
+        ['不能', 300],
+        ['不肖', 22],
+        ['不忒', 1],
       ]),
       frequency: new Map([
         ['不爲', 30],
         ['爲', 200],
         ['不朽', 20],
         ['朽', 24],
+        ['不能', 2100],
+        ['能', 6100],
+        ['不肖', 114],
+        ['肖', 241],
+        ['不忒', 1],
+        ['忒', 1],
       ]),
       fold: (t) => t,
     });
-    assert.deepEqual(chips.prefixOf('不'), ['不朽', '不爲', '不可以']);
+    assert.deepEqual(chips.prefixOf('不'), ['不朽', '不肖', '不能', '不忒', '不爲', '不可以']);
+  });
+});
+
+describe('row order', () => {
+  test("a naming formula in the dictionary's own words defines its headword; a secondary use does not", () => {
+    const cases: [string, string, boolean][] = [
+      ['崩', '天子死曰崩。', true],
+      ['陵', '大阜曰陵。', true],
+      ['力', '為人役者曰力。見（陶潛文）。', true],
+      ['薨', '諸侯死稱為「薨」。', true],
+      ['終', '人死亦曰終。', false], // also called
+      ['君', '兄稱弟曰君。', false], // a form of address
+      ['故', '謂死曰故。如物故、病故。', false], // more than the formula
+      ['卒', '大夫死曰卒。又壽考曰卒。', false],
+      ['薨', '古代諸侯或大官死亡稱為「薨」。', false], // a subject of nine characters
+      ['終', '《爾雅．釋天》：月在壬曰終。', false], // a quotation
+      ['海', '西北謂大澤曰海。', false],
+    ];
+    for (const [h, text, want] of cases) assert.equal(isNamingFormula(h, text), want, text);
+  });
+
+  test("a gloss that is a source's first sense of the first reading ranks before a secondary gloss", () => {
+    const sense = (type: string, explain: string) => ({ type, explain });
+    const header = { character: '歿', pronunciation: 'mò' };
+    const ranks = definitionRanks('歿', {
+      blocks: [
+        {
+          header,
+          content: [
+            [sense('廣韻', '莫勃切，明母沒韻入聲')],
+            [sense('動', '死。')],
+            [sense('動', '終也。')],
+            [sense('學生字典', '與沒通。俗於有死亡之義者多作歿。')],
+            [sense('康熙', '《玉篇》：沈也。')],
+            [sense('英譯', 'to die')],
+          ],
+        },
+        { header: { ...header, pronunciation: 'méi' }, content: [[sense('動', '無。')]] },
+      ],
+    });
+    assert.deepEqual(Object.fromEntries(ranks), {
+      '死。': 0, // the Ministry's first sense
+      '終也。': 1, // its second
+      '與沒通。俗於有死亡之義者多作歿。': 3,
+      '《玉篇》：沈也。': 0, // 康熙's first
+      'to die': 2, // English is never a source's main gloss
+      '無。': 1, // another reading's first sense is secondary
+    });
+    // The Explain rows: rank first, then the order of the rows: 歿's 死 before 故's 死亡, though
+    // 故 is the commoner row.
+    const rows = [
+      {
+        character: '故',
+        entry: {
+          blocks: [{ header, content: [[sense('名', '原因。')], [sense('動', '死亡。')]] }],
+        },
+      },
+      { character: '歿', entry: { blocks: [{ header, content: [[sense('動', '死。')]] }] } },
+    ];
+    assert.deepEqual(explainOrder(rows), [
+      { row: 0, text: '原因。' },
+      { row: 1, text: '死。' },
+      { row: 0, text: '死亡。' },
+    ]);
+  });
+
+  test('rows of one frequency and length: the traditional spelling first', () => {
+    const row = (character: string) => ({ character, entry: {} });
+    const n = new Map([
+      ['乐', 5],
+      ['樂', 5],
+      ['说话', 2],
+      ['說話', 2],
+      ['说', 9],
+    ]);
+    const order = readingOrder(
+      ['说话', '乐', '說話', '樂', '说', '鱰'].map(row),
+      (w) => n.get(w) ?? 0,
+      (c) => '乐说'.includes(c),
+    ).map((r) => r.character);
+    assert.deepEqual(order, ['说', '樂', '乐', '鱰', '說話', '说话']);
   });
 });
