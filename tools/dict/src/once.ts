@@ -41,6 +41,8 @@ export interface OnceStats {
   linkOnly: number;
   /** Senses that the traditional row shows too, kept as the simplified row's own. */
   own: number;
+  /** Simplified rows that keep a link of their own, to a row their look-up does not show. */
+  links: number;
 }
 
 /**
@@ -89,7 +91,15 @@ export function showOnce(rows: Row[], options: OnceOptions): { rows: Row[]; stat
   for (const r of rows)
     byHeadword.set(r.character, [...(byHeadword.get(r.character) ?? []), r.entry]);
   const has = (h: string) => byHeadword.has(h);
-  const stats: OnceStats = { pairs: 0, removed: 0, quotations: 0, noted: 0, linkOnly: 0, own: 0 };
+  const stats: OnceStats = {
+    pairs: 0,
+    removed: 0,
+    quotations: 0,
+    noted: 0,
+    linkOnly: 0,
+    own: 0,
+    links: 0,
+  };
   const out = rows.map((row) => {
     const t = traditionalOf(row.character, has, options.traditionalForms, conversion);
     if (!t) return row;
@@ -146,7 +156,11 @@ export function showOnce(rows: Row[], options: OnceOptions): { rows: Row[]; stat
         stats.linkOnly++;
       }
     }
-    if (!options.ownEntry(row.character)) entry.link = t;
+    // The link leads to T, unless S has one of its own that T lacks: 复姓 keeps 见 復姓, the
+    // Ministry's spelling, which the look-up of 复姓 (复姓, 複姓) does not show.
+    const own = row.entry.link;
+    if (own && own !== t && !byHeadword.get(t)!.some((e) => e.link === own)) stats.links++;
+    else if (!options.ownEntry(row.character)) entry.link = t;
     return { character: row.character, entry: ordered(entry) };
   });
   return { rows: out, stats };

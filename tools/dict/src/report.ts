@@ -211,7 +211,8 @@ function lookupLine(rows: Row[], ctx: Context, once?: OnceStats): string {
   const left = once
     ? `; simplified rows shown with their traditional row ${once.pairs}, senses left to it` +
       ` ${once.removed} and quotation lines ${once.quotations}; characters left with only` +
-      ` 「X」的简化字 or 同「X」 ${once.noted}, words left with only a link ${once.linkOnly}`
+      ` 「X」的简化字 or 同「X」 ${once.noted}, words left with only a link ${once.linkOnly};` +
+      ` links of their own kept (to a row their look-up does not show) ${once.links}`
     : '';
   return (
     `  senses (and quotation lines) shown twice in one look-up: ${twice.paired} (a simplified row and its traditional row;` +

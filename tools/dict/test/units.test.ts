@@ -719,6 +719,15 @@ describe('one look-up', () => {
         character: '說話',
         entry: { blocks: [block('說話', [{ type: '英譯', explain: 'to speak' }])] },
       },
+      // 复姓 links to the Ministry's 復姓, which its look-up (复姓, 複姓) does not show.
+      {
+        character: '复姓',
+        entry: { blocks: [block('复姓', [{ type: '英譯', explain: 'surname' }])], link: '復姓' },
+      },
+      {
+        character: '複姓',
+        entry: { blocks: [block('複姓', [{ type: '英譯', explain: 'surname' }])] },
+      },
       { character: '猛', entry: { blocks: [block('猛', [sense('健犬也')])] } },
       { character: '勐', entry: { blocks: [block('勐', [sense('健犬也')])] } },
     ];
@@ -727,7 +736,7 @@ describe('one look-up', () => {
     const ownSense = (h: string, s: Sense) => h === '说' && s.type === '動';
     const pairs = { fold, ownSense, traditionalForms: (c: string) => (c === '乐' ? ['樂'] : []) };
     const before = shownTwice(rows, pairs);
-    assert.equal(before.paired, 5, '发 3 (廣韻, 說文, English; not the quotation), 乐 1, 说话 1');
+    assert.equal(before.paired, 6, '发 3 (廣韻, 說文, English; not the quotation), 乐, 说话, 复姓');
     assert.equal(before.own, 1);
     const { rows: once, stats } = showOnce(rows, {
       ...pairs,
@@ -756,15 +765,17 @@ describe('one look-up', () => {
     });
     assert.deepEqual(doc('说'), rows[4].entry, "a sense with a note 說 lacks is 说's own");
     assert.deepEqual(doc('说话'), { link: '說話' });
-    for (const h of ['發', '樂', '說', '說話', '猛', '勐'])
+    assert.deepEqual(doc('复姓'), { link: '復姓' });
+    for (const h of ['發', '樂', '說', '說話', '複姓', '猛', '勐'])
       assert.equal(doc(h), rows.find((r) => r.character === h)!.entry);
     assert.deepEqual(stats, {
-      pairs: 4,
-      removed: 5,
+      pairs: 5,
+      removed: 6,
       quotations: 0,
       noted: 1,
-      linkOnly: 1,
+      linkOnly: 2,
       own: 1,
+      links: 1,
     });
     const after = shownTwice(once, pairs);
     assert.deepEqual([after.paired, after.own], [0, 1]);
