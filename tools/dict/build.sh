@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the dictionary database: tools/dict/build.sh OUT [SOURCES_DIR]
-# OUT is rebuilt only when an input changed (builder, lock file, Unihan, sources folder, texts).
+# OUT is rebuilt only when an input changed (builder, lock file, the page's conversion lists,
+# Unihan, sources folder, texts).
 # SOURCES_DIR, when given, adds the optional classical dictionaries (see README.md).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -82,6 +83,8 @@ inputs_hash() {
   {
     echo "out=$out sources=$sources classics=$classics_dir"
     sha256sum "$here/package-lock.json" "$here"/src/*.ts "$here"/licence/*/*
+    # The page's conversion decides which rows one look-up shows together.
+    sha256sum "$here/../../page/data/convert.ts"
     find /usr/share/unicode -maxdepth 1 \( -name 'Unihan_*.bz2' -o -name CJKRadicals.txt \) |
       sort | xargs -r sha256sum
     if [ -n "$sources" ]; then

@@ -10,6 +10,7 @@ import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
 import { readingOrder } from './order.js';
+import { lookupPairs, showOnce, traditionalOf } from './once.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
 import { writeSearchIndex } from './searchIndex.js';
@@ -57,9 +58,18 @@ export function build(options: BuildOptions): BuildSummary {
   rows = readingOrder(rows, (w) => frequency.get(ctx.fold(w)) ?? 0, simplifiedOnly).map(
     glyphMarked,
   );
+  const once = showOnce(rows, {
+    ...lookupPairs(ctx),
+    isCharacter: (h) => ctx.unihan.has(h),
+    ownEntry: (h) => ctx.moe.entries.has(h),
+  });
+  rows = once.rows;
+  stage(
+    `${once.stats.removed} senses of ${once.stats.pairs} simplified rows left to their traditional row`,
+  );
 
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
-    dataReport({ rows, ctx, definitions }),
+    dataReport({ rows, ctx, definitions, once: once.stats }),
   );
   writeSearchIndex(options.out);
   writeDefinitionIndex(options.out);
@@ -69,7 +79,7 @@ export function build(options: BuildOptions): BuildSummary {
     characters: chars.length,
     words: wordForms.length,
     explains: written.explains,
-    ...standardFigures(chars, rows),
+    ...standardFigures(chars, rows, ctx),
     sources: [...loaded.used],
     seconds: elapsed(),
     report: written.report,
@@ -132,9 +142,15 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
   return { ctx, chars, wordForms, words, frequency, simplifiedOnly };
 }
 
-/** Coverage of the 通用规范汉字表: complete headers, and at least one Chinese-language sense. */
-function standardFigures(chars: UnihanChar[], rows: Row[]) {
+/**
+ * Coverage of the 通用规范汉字表: complete headers, and at least one Chinese-language sense, on the
+ * row or on the traditional row that a look-up shows with it (说's senses are read on 說).
+ */
+function standardFigures(chars: UnihanChar[], rows: Row[], ctx: Context) {
+  const { traditionalForms } = lookupPairs(ctx);
   const entryOf = new Map<string, Entry>(rows.map((r) => [r.character, r.entry]));
+  const hasChinese = (entry: Entry | undefined) =>
+    (entry?.blocks ?? []).some((b) => b.content.some((g) => g.some(isChineseDefinition)));
   let standard = 0;
   let standardComplete = 0;
   let standardChinese = 0;
@@ -144,10 +160,8 @@ function standardFigures(chars: UnihanChar[], rows: Row[]) {
     const entry = entryOf.get(u.char)!;
     const h = entry.blocks?.[0]?.header;
     if (h?.pronunciation && h.radical && h.strokes) standardComplete++;
-    const chinese = (entry.blocks ?? []).some((b) =>
-      b.content.some((g) => g.some(isChineseDefinition)),
-    );
-    if (chinese) standardChinese++;
+    const t = traditionalOf(u.char, (h) => entryOf.has(h), traditionalForms);
+    if (hasChinese(entry) || (t && hasChinese(entryOf.get(t)))) standardChinese++;
   }
   return { standard, standardComplete, standardChinese };
 }

@@ -411,7 +411,7 @@ export function structureSources(
  * 义 and 丢 among their own traditional forms; only a character that the old books know in its
  * own right has material of its own to keep apart.
  */
-function standsForSeveral(ctx: Context, c: string): boolean {
+export function standsForSeveral(ctx: Context, c: string): boolean {
   return !!ctx.unihan.get(c)?.several && (ctx.shuowen.has(c) || ctx.xuesheng.senses.has(c));
 }
 

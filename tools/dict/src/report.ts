@@ -9,8 +9,10 @@ import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.
 import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
 import { withGlyphMarks } from './moe.js';
-import { standardForms, structureSources } from './characters.js';
+import { standardForms, standsForSeveral, structureSources } from './characters.js';
 import type { Definition } from './order.js';
+import { pageConversion } from './lookup.js';
+import { lookupPairs, type OnceStats, shownTwice, traditionalOf } from './once.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */
@@ -34,10 +36,12 @@ export interface ReportInput {
   ctx: Context;
   /** The Explain rows in the order of their keys. */
   definitions: Definition[];
+  /** What the pass that shows each sense once in a look-up left to the traditional rows. */
+  once?: OnceStats;
 }
 
 /** The report; the build adds its time when it prints it (the file itself stays byte-identical). */
-export function dataReport({ rows, ctx, definitions }: ReportInput): string {
+export function dataReport({ rows, ctx, definitions, once }: ReportInput): string {
   const explains = definitions.length;
   const byHeadword = new Map<string, Entry[]>();
   for (const r of rows) {
@@ -76,6 +80,7 @@ export function dataReport({ rows, ctx, definitions }: ReportInput): string {
   let readings = 0;
   let emptyBlocks = 0;
   let noSense = 0;
+  let linkOnly = 0;
   let misplaced = 0;
   let misplacedFirst = 0;
   let readingOnly = 0;
@@ -96,7 +101,11 @@ export function dataReport({ rows, ctx, definitions }: ReportInput): string {
   };
   for (const r of rows) {
     const blocks = r.entry.blocks ?? [];
-    if (!senses(r.entry).length) noSense++;
+    // A simplified word whose every sense its traditional row shows: a heading and a link.
+    if (!senses(r.entry).length) {
+      if (!r.entry.blocks && r.entry.link) linkOnly++;
+      else noSense++;
+    }
     const own = new Set(blocks.map(bare));
     for (const b of blocks) {
       readings++;
@@ -151,7 +160,9 @@ export function dataReport({ rows, ctx, definitions }: ReportInput): string {
       ` (a main reading read otherwise today), ${misplaced - misplacedFirst} elsewhere;` +
       ` not counted: ${notCounted.homophone} where the block's reading is also one of X's (增 音曾 under zēng),` +
       ` ${notCounted.fanqie} where the sense's 反切 gives the block's reading (剔 他歷切 音惕 under tī)`,
-    `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}`,
+    `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}` +
+      ` (not counted: ${linkOnly} simplified words that only link to their traditional row)`,
+    lookupLine(rows, ctx, once),
     `  senses that are only a 反切: ${readingOnly}; only a 叶韻 note: ${rhyme}`,
     `  glyph placeholders left in the classical senses: 〓 ${marks.geta} (康熙 codes and` +
       ` 學生字典 shapes no code point or IDS names), 「？」 ${marks.question} (段注 names no glyph;` +
@@ -164,7 +175,7 @@ export function dataReport({ rows, ctx, definitions }: ReportInput): string {
     ministryLine(rows, ctx),
     noiseLine(rows, ctx),
     scriptLine(rows, ctx),
-    guangyunLine(rows),
+    guangyunLine(rows, ctx),
     chipLine(rows, ctx),
     orderLine(rows, definitions),
     structureLine(rows, ctx),
@@ -192,6 +203,57 @@ function placementLine(ctx: Context): string {
     ` not counted: ${p.single} in a character's only block\n` +
     `  quotations that a word of the clause would place but does not fix, left out: ${leftTotal}` +
     (left.length ? ` (${left.map(([why, n]) => `${why} ${n}`).join(', ')})` : '')
+  );
+}
+
+/**
+ * Senses shown twice in one look-up (a simplified row and its traditional row: 0), those shown
+ * again by design, and what the simplified rows left to their traditional rows.
+ */
+function lookupLine(rows: Row[], ctx: Context, once?: OnceStats): string {
+  const twice = shownTwice(rows, lookupPairs(ctx));
+  const sum = (m: Map<string, number>) => [...m.values()].reduce((a, b) => a + b, 0);
+  const named = (m: Map<string, number>, most = Infinity) =>
+    [...m]
+      .sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))
+      .slice(0, most)
+      .map(([what, n]) => `${what} ${n}`)
+      .join(', ');
+  // Shown again by design: characters by name, words by the character the page converts to
+  // another form than the word's (一个 gives 壹個, so its look-up does not show 一個).
+  const characters = new Map<string, number>();
+  const words = new Map<string, number>();
+  for (const [pair, n] of twice.byDesign) {
+    const [a, b] = pair.split('/');
+    if ([...a].length === 1) characters.set(pair, n);
+    else {
+      const bs = [...b];
+      const causes = new Set(
+        [...a].flatMap((c, i) => {
+          const t = pageConversion().toTraditional(c);
+          return t !== bs[i] ? [`${c}→${t}`] : [];
+        }),
+      );
+      for (const cause of causes) words.set(cause, (words.get(cause) ?? 0) + n);
+    }
+  }
+  const left = once
+    ? `; simplified rows shown with their traditional row ${once.pairs}, senses left to it` +
+      ` ${once.removed} and quotation lines ${once.quotations}; characters left with only` +
+      ` 「X」的简化字 or 同「X」 ${once.noted}, words left with only a link ${once.linkOnly};` +
+      ` links of their own kept (to a row their look-up does not show) ${once.links}`
+    : '';
+  return (
+    `  senses (and quotation lines) shown twice in one look-up: ${twice.paired} (a simplified row and its traditional row;` +
+    ` not counted: ${twice.own} that are the simplified row's own, the Ministry's entry of its title` +
+    ` and the 廣韻 reading of the character itself)` +
+    left +
+    `\n  shown again by design (the look-up of a traditional form shows a simplified row whose own look-up` +
+    ` does not show that form, so it keeps what it has): ${sum(twice.byDesign)} in ${twice.byDesign.size} pairs;` +
+    ` characters ${named(characters)}; words by the character converted otherwise ${named(words, 12)}` +
+    (words.size > 12 ? ` and ${words.size - 12} more` : '') +
+    `; other rows each look-up shows with the other ${sum(twice.other)}` +
+    (twice.other.size ? ` (${named(twice.other)})` : '')
   );
 }
 
@@ -247,18 +309,34 @@ function orderLine(rows: Row[], definitions: Definition[]): string {
   );
 }
 
-/** Blocks of character rows that open with the 廣韻 reading (反切, initial, rhyme, tone) they come from. */
-function guangyunLine(rows: Row[]): string {
+/**
+ * Blocks of character rows that open with the 廣韻 reading (反切, initial, rhyme, tone) they come
+ * from; apart, the blocks of simplified rows whose reading the traditional row shown with them
+ * opens with it (乐 lè: 樂 lè says 盧各切 once for both).
+ */
+function guangyunLine(rows: Row[], ctx: Context): string {
+  const { traditionalForms } = lookupPairs(ctx);
+  const opening = new Map<string, Set<string>>();
+  for (const r of rows)
+    for (const b of r.entry.blocks ?? [])
+      if (b.content[0]?.[0]?.type === SenseType.guangyun)
+        opening.set(r.character, (opening.get(r.character) ?? new Set()).add(bare(b)));
   let blocks = 0;
   let withReading = 0;
+  let onTraditional = 0;
   for (const r of rows) {
     if ([...r.character].length !== 1) continue;
+    const t = traditionalOf(r.character, (h) => opening.has(h), traditionalForms);
     for (const b of r.entry.blocks ?? []) {
       blocks++;
       if (b.content[0]?.[0]?.type === SenseType.guangyun) withReading++;
+      else if (t && opening.get(t)!.has(bare(b))) onTraditional++;
     }
   }
-  return `  character blocks that open with their 廣韻 reading: ${withReading} of ${blocks}`;
+  return (
+    `  character blocks that open with their 廣韻 reading: ${withReading} of ${blocks},` +
+    ` and ${onTraditional} of simplified rows whose traditional row shown with them opens that reading with it`
+  );
 }
 
 /**
@@ -275,9 +353,8 @@ function scriptLine(rows: Row[], ctx: Context): string {
   for (const r of rows) {
     const u = ctx.unihan.get(r.character);
     if (!u) continue;
-    const simplifiedRow =
-      u.traditional.length > 0 &&
-      !(u.several && r.entry.blocks?.some((b) => b.header.character !== u.char));
+    // As the builder quotes: 后, which stands for 后 and 後, from the books stored in traditional characters.
+    const simplifiedRow = u.traditional.length > 0 && !standsForSeveral(ctx, u.char);
     for (const b of r.entry.blocks ?? [])
       for (const s of b.content.flat())
         if (s.type === SenseType.quotations)

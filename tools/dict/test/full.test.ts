@@ -7,6 +7,8 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import Database from 'better-sqlite3';
+import { isChineseDefinition } from '../src/entry.js';
+import { traditionalOf } from '../src/once.js';
 import { classicalReadings, namedWords } from '../src/report.js';
 import { findUnihanDir, readUnihan } from '../src/unihan.js';
 import {
@@ -48,23 +50,25 @@ describe(
         list.push(JSON.parse(r.json!) as Doc);
         byChar.set(r.character, list);
       }
-      const standard = [...readUnihan(findUnihanDir(sourcesDir)).values()]
-        .filter((u) => u.standard)
-        .map((u) => u.char);
+      const unihan = readUnihan(findUnihanDir(sourcesDir));
+      const standard = [...unihan.values()].filter((u) => u.standard).map((u) => u.char);
       assert.equal(standard.length, 8105);
       let complete = 0;
       let chinese = 0;
+      const defines = (d: Doc | undefined) =>
+        d?.blocks?.some((b) => b.content.flat().some(isChineseDefinition));
       for (const c of standard) {
         const [d] = byChar.get(c) ?? [];
         const h = d?.blocks?.[0]?.header as
           { pronunciation?: string; radical?: string; strokes?: number } | undefined;
         if (h?.pronunciation && h.radical && h.strokes) complete++;
-        if (
-          d?.blocks?.some((b) =>
-            b.content.flat().some((s) => s.type && !['英譯', '書證', '廣韻'].includes(s.type)),
-          )
-        )
-          chinese++;
+        // A simplified character's senses are read on the traditional row its look-up shows.
+        const t = traditionalOf(
+          c,
+          (w) => byChar.has(w),
+          (x) => unihan.get(x)?.traditional ?? [],
+        );
+        if (defines(d) || (t && defines(byChar.get(t)?.[0]))) chinese++;
       }
       const words = rows.filter((r) => [...r.character].length > 1).length;
       console.log(
