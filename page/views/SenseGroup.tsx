@@ -8,7 +8,7 @@ import { SenseItem } from './SenseItem';
  */
 export function SenseGroup({ index, senses }: { index: number; senses: Group }) {
   return (
-    <li className="entry-item">
+    <li className="entry-item entry-group">
       <div className="entry-group-avatar">
         <div className="entry-group-number">{index + 1}</div>
       </div>
