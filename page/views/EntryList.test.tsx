@@ -259,7 +259,7 @@ describe('a long result', () => {
     { character: '乎', blocks: [block('乎', 'hū', senses(60, 5))], link: '於' },
   ];
 
-  it('draws the top of the first entry first, then every block, group and chip row in passes', async () => {
+  it('draws the top of the first entry first, then every block, group and chip row', async () => {
     const first = firstScreen(long);
     // The first pass ends inside the first block and holds none of the later sections.
     expect(first).toHaveLength(1);
@@ -274,7 +274,7 @@ describe('a long result', () => {
     );
 
     renderEntries(long);
-    // Drawn in passes: the window's height first, then a few screens a frame.
+    // The first screen at once, the rest after it has been painted.
     expect(screen.getByText('義0。')).toBeInTheDocument();
     expect(screen.queryByText('義64。')).toBeNull();
     expect(await screen.findByText('義64。', {}, { timeout: 10000 })).toBeInTheDocument();

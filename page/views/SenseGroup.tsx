@@ -8,7 +8,7 @@ import { SenseItem } from './SenseItem';
  */
 export function SenseGroup({ index, senses }: { index: number; senses: Group }) {
   return (
-    <li className="entry-item entry-group">
+    <li className="entry-item">
       <div className="entry-group-avatar">
         <div className="entry-group-number">{index + 1}</div>
       </div>

@@ -1,18 +1,10 @@
 import type { Entry, SenseGroup } from '../data/entry';
 
 /**
- * About a window's height of entry text at the default size, counted in lines: a reading's
- * heading, a sense, an example and a sub-sense count one each.
+ * About a window's height of entry text, counted in lines: a reading's heading, a sense, an
+ * example and a sub-sense count one each. A result longer than this is drawn in two passes.
  */
 export const SCREEN_LINES = 40;
-
-// The shortest a counted line is drawn (an example row); a sense or a heading takes more.
-const LINE_PX = 24;
-
-/** The lines of entry text that fill the window at most: what the first pass draws. */
-export function windowLines(): number {
-  return Math.max(10, Math.ceil(window.innerHeight / LINE_PX));
-}
 
 function groupLines(group: SenseGroup): number {
   let lines = 0;
@@ -26,9 +18,8 @@ function groupLines(group: SenseGroup): number {
 /**
  * The beginning of a result that fills about one screen: whole entries, blocks and sense groups
  * in their order, cut after the group that reaches `lines`; the entry that is cut loses its chip
- * rows, which come after its blocks. What it shows is the top of what the whole result shows,
- * and a longer cut of the same result starts with it. Returns `entries` itself when the whole
- * result fits.
+ * rows, which come after its blocks. What it shows is the top of what the whole result shows.
+ * Returns `entries` itself when the whole result fits.
  */
 export function firstScreen(entries: readonly Entry[], lines = SCREEN_LINES): readonly Entry[] {
   let left = lines;
