@@ -267,8 +267,21 @@ describe('a long result', () => {
     expect(first[0].blocks![0].content!.length).toBeLessThan(30);
     expect(first[0].prefix).toBeUndefined();
 
+    // A longer cut of the same result starts with the shorter one.
+    const second = firstScreen(long, 80);
+    expect(second[0].blocks![0].content!.slice(0, first[0].blocks![0].content!.length)).toEqual(
+      first[0].blocks![0].content,
+    );
+
     renderEntries(long);
+    // The first screen at once, the rest after it has been painted.
+    expect(screen.getByText('義0。')).toBeInTheDocument();
+    expect(screen.queryByText('義64。')).toBeNull();
     expect(await screen.findByText('義64。', {}, { timeout: 10000 })).toBeInTheDocument();
+    // Every sense once, in order.
+    expect(screen.getAllByText(/^義\d+。$/).map((s) => s.textContent)).toEqual(
+      Array.from({ length: 65 }, (_, i) => `義${i}。`),
+    );
     expect(headings()).toEqual(['之', '之', '乎']);
     expect(screen.getAllByText(/^\d+$/).map((a) => Number(a.textContent))).toEqual([
       ...Array.from({ length: 30 }, (_, i) => i + 1),
