@@ -457,10 +457,13 @@ describe(
       assert.equal(doc(out, '馬')[0].blocks![0].header.struct, '独体结构');
     });
 
-    test('each paragraph sits under the reading its 反切 gives, on the simplified row as on the traditional', () => {
+    test('each paragraph sits under the reading its 反切 gives, in the look-up of the simplified form as of the traditional', () => {
+      // A look-up of 乐 shows 樂 too, which holds what the two share.
+      const shownWith: Record<string, string> = { 乐: '樂', 数: '數', 说: '說', 盖: '蓋' };
       const texts = (c: string, r: string) =>
-        doc(out, c)[0]
-          .blocks!.filter((b) => b.header.pronunciation.replace(/（[^）]*）/g, '') === r)
+        [c, ...(shownWith[c] ? [shownWith[c]] : [])]
+          .flatMap((h) => doc(out, h)[0].blocks!)
+          .filter((b) => b.header.pronunciation.replace(/（[^）]*）/g, '') === r)
           .flatMap((b) => b.content.flat())
           .flatMap((s) => [s.explain, ...(s.examples ?? [])]);
       const placed: [string, string, string][] = [
