@@ -85,7 +85,15 @@ class FormBlocks {
     }
     return this.blocks[i];
   }
-  place(m: Material, readingOf: (c: string) => string | undefined): Block {
+  /**
+   * The block of a sense; `within`, the readings of the form whose material it is, when a row
+   * holds several forms' (发: 發 and 髮), so that 髮's 方伐切 is read against 髮's readings only.
+   */
+  place(
+    m: Material,
+    readingOf: (c: string) => string | undefined,
+    within?: Set<string>,
+  ): Block {
     if (!this.blocks.length) this.at('');
     // "與導通", "通「悅」" in a sense that gives no reading of its own: the sense is the other
     // word's, read as that word is read.
@@ -95,12 +103,15 @@ class FormBlocks {
       : /(?:與(\p{Script=Han})[同通]|通「?(\p{Script=Han}))/u.exec(m.sense.explain);
     const r = other ? readingOf(other[1] ?? other[2]) : undefined;
     // A block the Ministry heads with a label ("（又音）hóng") is read without it.
-    const readings = this.readings.map(unlabelled);
+    const all = this.readings.map(unlabelled);
+    let at = all.map((_, i) => i).filter((i) => !within || within.has(all[i]));
+    if (!at.length) at = all.map((_, i) => i);
+    const readings = at.map((i) => all[i]);
     const byWord = !!r && readings.includes(r);
     const how: Placed = { unsure: false, heard: false, retoned: false };
     const block = byWord
-      ? this.blocks[readings.indexOf(r)]
-      : this.blocks[placeOf(m, readings, this.common, how, this.hanyu)];
+      ? this.blocks[at[readings.indexOf(r)]]
+      : this.blocks[at[placeOf(m, readings, this.common, how, this.hanyu)]];
     const st = this.stats;
     if (st && m.reading?.exact && m.sense.type === SenseType.kangxi) {
       st.fanqie++;
@@ -147,10 +158,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
   // 盖 hé of 蓋), which is written so in simplified text.
   const several = standsForSeveral(ctx, c);
   const lent = several ? [] : u.traditional;
-  const lentReadings = lent.flatMap((t) => [
-    ...(ctx.unihan.get(t)?.readings ?? []),
-    ...(ctx.moe.entries.get(t) ?? []).map((h) => moeReading(h.pinyin)).filter(Boolean),
-  ]);
+  const lentReadings = lent.flatMap((t) => readingsOfForm(ctx, t));
   common.push(
     ...lent.flatMap((t) => [
       ...(ctx.unihan.get(t)?.common ?? []),
@@ -206,9 +214,14 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     if (borrowed && from.length) for (const r of ctx.unihan.get(from[0])?.readings ?? []) own.at(r);
     for (const form of from) {
       const target = borrowed ? own : blocksOf(form);
+      // One of several forms a row takes in (发: 發, 髮): its material goes by its own readings.
+      const within =
+        target === own && form !== c && lent.length > 1
+          ? new Set(readingsOfForm(ctx, form))
+          : undefined;
       for (const m of (index.get(form) ?? []).filter(wanted))
         target
-          .place(m, firstReading)
+          .place(m, firstReading, within)
           .content.push([{ ...m.sense, type: label(m.sense.type, form, borrowed) }]);
     }
   };
@@ -404,6 +417,14 @@ export function structureSources(
     },
     known: (c) => ctx.radical(c)[0]?.struct,
   };
+}
+
+/** A character's readings: Unihan's and the Ministry's heteronyms'. */
+function readingsOfForm(ctx: Context, form: string): string[] {
+  return [
+    ...(ctx.unihan.get(form)?.readings ?? []),
+    ...(ctx.moe.entries.get(form) ?? []).map((h) => moeReading(h.pinyin)).filter(Boolean),
+  ];
 }
 
 /**

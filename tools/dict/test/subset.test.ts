@@ -483,6 +483,8 @@ describe(
         ['行', 'hàng', '戸浪切'],
         ['蓋', 'hé', '通盍'],
         ['盖', 'hé', '通盍'],
+        // A row that takes in several forms reads each form's material by that form's readings.
+        ['发', 'fà', '首上毛也'],
       ];
       for (const [c, r, text] of placed)
         assert.ok(
@@ -505,6 +507,7 @@ describe(
       for (const [c, r, clause] of misplaced)
         assert.ok(!texts(c, r).some((t) => t.includes(clause)), `${c} ${r} ${clause}`);
       assert.ok(texts('於', 'wū').some((t) => t.includes('於穆不已')));
+      assert.ok(!texts('发', 'fā').some((t) => t.includes('首上毛也')));
       assert.match(summary.report, /under a block whose reading the 反切 does not give: \d+/);
       assert.match(summary.report, /quotations that a word of the clause would place .* left out: [1-9]/);
     });
