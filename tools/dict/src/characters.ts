@@ -89,11 +89,7 @@ class FormBlocks {
    * The block of a sense; `within`, the readings of the form whose material it is, when a row
    * holds several forms' (发: 發 and 髮), so that 髮's 方伐切 is read against 髮's readings only.
    */
-  place(
-    m: Material,
-    readingOf: (c: string) => string | undefined,
-    within?: Set<string>,
-  ): Block {
+  place(m: Material, readingOf: (c: string) => string | undefined, within?: Set<string>): Block {
     if (!this.blocks.length) this.at('');
     // "與導通", "通「悅」" in a sense that gives no reading of its own: the sense is the other
     // word's, read as that word is read.
@@ -504,7 +500,10 @@ function names(ctx: Context): Set<string> {
   if (!set) {
     set = new Set();
     for (const [title, hs] of ctx.moe.entries)
-      if ([...title].length > 1 && hs.every((h) => h.senses.every((x) => nameSense.test(x.explain))))
+      if (
+        [...title].length > 1 &&
+        hs.every((h) => h.senses.every((x) => nameSense.test(x.explain)))
+      )
         set.add(ctx.fold(title));
     namesOf.set(ctx.moe, set);
   }

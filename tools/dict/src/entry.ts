@@ -29,8 +29,9 @@ export const SenseType = {
   guangyun: '廣韻',
 } as const;
 
-// Notes on the text or on the shape of the character define nothing either.
-const notDefinitions = new Set<string>([
+// Notes on the text or on the shape of the character define nothing either (nor count as a
+// first sense in the order of the Explain rows).
+export const notDefinitions = new Set<string>([
   SenseType.quotations,
   SenseType.reading,
   SenseType.unihan,

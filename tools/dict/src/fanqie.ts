@@ -190,7 +190,14 @@ const initialsOf: Record<string, string[]> = Object.fromEntries(
   }).map(([k, v]) => [k, v.split(' ').map((i) => (i === '-' ? '' : i))]),
 );
 // 莊 初 崇 生 became retroflex, though the spelling character may be read with z c s today (所 suǒ).
-const retroflexOf: Record<string, string> = { z: 'zh', c: 'ch', s: 'sh', j: 'zh', q: 'ch', x: 'sh' };
+const retroflexOf: Record<string, string> = {
+  z: 'zh',
+  c: 'ch',
+  s: 'sh',
+  j: 'zh',
+  q: 'ch',
+  x: 'sh',
+};
 const zhuang = new Set([...'莊初崇生俟']);
 
 /**

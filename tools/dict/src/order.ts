@@ -2,7 +2,7 @@
 // proposals, the rows of a look-up and the results of a reverse look-up all come back in the
 // order of the rows' keys. A student should meet the common and classical first: characters by
 // how often the classical texts use them, then words the same way, rare and modern-only last.
-import { type Entry, explainTexts, SenseType } from './entry.js';
+import { type Entry, explainTexts, notDefinitions, SenseType } from './entry.js';
 import type { Row } from './writer.js';
 
 /**
@@ -69,15 +69,6 @@ export function isNamingFormula(headword: string, text: string): boolean {
 const namingFormula =
   /^(\p{Script=Han}{1,4})(?:曰|謂之|稱為)「?(.+?)」?。?(?:並?見（[^（）]*）。?)?$/u;
 
-// Senses that define nothing (as in explainTexts) and the sources a "first sense" is counted in.
-const notDefinitions = new Set<string>([
-  SenseType.quotations,
-  SenseType.reading,
-  SenseType.unihan,
-  SenseType.note,
-  SenseType.shape,
-  SenseType.guangyun,
-]);
 const sourceOf = (type: string | undefined) => {
   const t = (type ?? '').split('·')[0];
   return t === SenseType.shuowen ||

@@ -117,7 +117,14 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
         .map((r) => r.replace(/\(.*$/, ''))
         .filter(Boolean),
       ...(m.has('kHanyuPinyin')
-        ? { hanyu: uniq(m.get('kHanyuPinyin')!.split(' ').flatMap((i) => i.split(':')[1]?.split(',') ?? [])) }
+        ? {
+            hanyu: uniq(
+              m
+                .get('kHanyuPinyin')!
+                .split(' ')
+                .flatMap((i) => i.split(':')[1]?.split(',') ?? []),
+            ),
+          }
         : {}),
       radical: rs ? radicals.get(rs.split('.')[0]) : undefined,
       strokes: Number.isFinite(strokes) && strokes > 0 ? strokes : undefined,

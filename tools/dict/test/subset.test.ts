@@ -69,7 +69,22 @@ const moeWords = ['君子', '逍遙', '逍遥', '鳳凰', '凤凰', '稽首', '�
 // Placement by the 反切 and quotations placed only by a word that fixes the reading: the named
 // paragraphs of 于 於 為 數 說 行 蓋/盖 樂/乐, and clauses whose pattern crosses a word (參與 in
 // 維參與昴, 於穆 in 於穆公, 中行 in 地中行) or is a name (夫差).
-const placement = ['于', '於', '數', '数', '蓋', '盖', '與', '与', '夫', '參與', '参与', '於穆', '夫差', '中行'];
+const placement = [
+  '于',
+  '於',
+  '數',
+  '数',
+  '蓋',
+  '盖',
+  '與',
+  '与',
+  '夫',
+  '參與',
+  '参与',
+  '於穆',
+  '夫差',
+  '中行',
+];
 const completeness = [
   '王',
   '玉',
@@ -509,7 +524,10 @@ describe(
       assert.ok(texts('於', 'wū').some((t) => t.includes('於穆不已')));
       assert.ok(!texts('发', 'fā').some((t) => t.includes('首上毛也')));
       assert.match(summary.report, /under a block whose reading the 反切 does not give: \d+/);
-      assert.match(summary.report, /quotations that a word of the clause would place .* left out: [1-9]/);
+      assert.match(
+        summary.report,
+        /quotations that a word of the clause would place .* left out: [1-9]/,
+      );
     });
 
     test('结构 in the usual categories, one-shape characters 独体', () => {
@@ -718,7 +736,11 @@ describe('a subset built from the default sources only', () => {
     const out = join(tempDir(), 'dict.db');
     const s = build({ out, subset, log: quiet });
     const ministryOnly = ['稽首', '計將安出', '於穆', '夫差'];
-    assert.equal(s.entries, subset.size - ministryOnly.length, 'all but the words only the Ministry has');
+    assert.equal(
+      s.entries,
+      subset.size - ministryOnly.length,
+      'all but the words only the Ministry has',
+    );
     for (const w of ministryOnly)
       assert.deepEqual(query(out, 'SELECT 1 FROM Dictionary WHERE character = ?', w), []);
     for (const r of readRows(out)) assert.deepEqual(documentProblems(r.json), [], r.character);
