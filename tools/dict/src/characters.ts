@@ -473,9 +473,9 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
     if (standsForSeveral(ctx, form) && ctx.fold(q.clause) === q.clause) continue;
     const block = live.length === 1 ? live[0] : readingBlock(ctx, live, q.clause, form);
     if (!block) continue;
-    if (block === leftOut) {
+    if ('leftOut' in block) {
       const left = ctx.placement?.quotationsLeft;
-      if (left) left.set(leftWhy, (left.get(leftWhy) ?? 0) + 1);
+      if (left) left.set(block.leftOut, (left.get(block.leftOut) ?? 0) + 1);
       continue;
     }
     let books = picked.get(block);
@@ -487,10 +487,6 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
     block.content.push([{ type: SenseType.quotations, explain: '古籍用例', examples }]);
   }
 }
-
-/** What readingBlock returns for a clause that a word would have placed but does not fix. */
-const leftOut: Block = { header: { character: '', pronunciation: '' }, content: [] };
-let leftWhy = '';
 
 /** Words of the Ministry that only name someone or something (夫差: "人名。…"), folded. */
 const namesOf = new WeakMap<Context['moe'], Set<string>>();
@@ -535,15 +531,15 @@ const particles = new Set([...'之乎者也矣焉哉而以其於于與所則乃�
  * under that reading (namedText), with one reading, that is no name (吳王夫差 says nothing of 夫 fú)
  * and that no other word crosses: no word of the classics, and no pair of characters that the eight
  * texts write more often than the word (子顯以致命於穆公: 穆公 is more frequent than 於穆). All
- * such words must agree. A clause that only a word failing these tests would place is left out
- * (leftOut, counted).
+ * such words must agree. A clause that only a word failing these tests would place is left out:
+ * `leftOut` says why, for the report.
  */
 function readingBlock(
   ctx: Context,
   blocks: Block[],
   clause: string,
   form: string,
-): Block | undefined {
+): Block | { leftOut: string } | undefined {
   const cps = [...ctx.fold(clause)];
   const target = ctx.fold(form);
   const isWord = (w: string) =>
@@ -593,11 +589,7 @@ function readingBlock(
     }
   }
   if (found.size !== 1) {
-    if (!found.size && why) {
-      leftWhy = why;
-      return leftOut;
-    }
-    return undefined;
+    return !found.size && why ? { leftOut: why } : undefined;
   }
   const [syllable] = found;
   return blocks.find((b) => b.header.pronunciation.toLowerCase() === syllable);
