@@ -55,6 +55,23 @@ TEST(WorkerPool, StopDropsQueuedTasksAndRefusesNewOnes) {
   EXPECT_EQ(pool.submit([&] { ++ran; }), Submitted::stopping);
 }
 
+// Workers waiting for work, just started or just done with a task, all hear the stop: the
+// program's end once hung under Wine on a worker that missed it. Many rounds, because a missed
+// wake-up is a race.
+TEST(WorkerPool, EveryStopEndsItsWorkers) {
+  for (int round = 0; round < 300; ++round) {
+    WorkerPool pool(4, kRoomy);
+    std::atomic<int> ran = 0;
+    for (int i = 0; i < round % 5; ++i) pool.submit([&ran] { ++ran; });
+    const bool drained = round % 2 == 0;
+    if (drained) pool.wait_idle();
+    pool.stop();  // returns only once every worker has ended
+    if (drained) {
+      EXPECT_EQ(ran, round % 5);
+    }
+  }
+}
+
 // The line of waiting tasks is bounded by count and by cost; a refused task is dropped at once,
 // and room comes back as tasks start.
 TEST(WorkerPool, RefusesTasksBeyondItsBoundsAndTakesThemAgainOnceTheLineDrains) {

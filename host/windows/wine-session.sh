@@ -11,6 +11,19 @@ case $action in
   start)
     "$server" -p </dev/null >/dev/null 2>&1
     "$wine" wineboot </dev/null >/dev/null 2>&1
+    # wineboot also starts a desktop process, which finds no display here and ends on its own
+    # within a few seconds; a window made before then would get that desktop, which has no
+    # display driver, and fail. So wait for it to go.
+    for _ in $(seq 300); do
+      desktop=0
+      for pid in $(pgrep -f 'explorer\.exe /desktop' || true); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+          desktop=1
+        fi
+      done
+      [ "$desktop" = 0 ] && break
+      sleep 0.1
+    done
     ;;
   stop)
     "$server" -k || true

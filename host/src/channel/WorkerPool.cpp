@@ -5,7 +5,7 @@ namespace yanhai {
 WorkerPool::WorkerPool(std::size_t threads, Bounds bounds) : bounds_(bounds) {
   workers_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) {
-    workers_.emplace_back([this](std::stop_token stop) { run(stop); });
+    workers_.emplace_back([this] { run(); });
   }
 }
 
@@ -43,7 +43,7 @@ void WorkerPool::stop() {
     dropped.swap(queue_);
     queued_cost_ = 0;
   }
-  for (auto& worker : workers_) worker.request_stop();
+  work_ready_.notify_all();
   for (auto& worker : workers_) {
     if (worker.joinable()) worker.join();
   }
@@ -51,12 +51,13 @@ void WorkerPool::stop() {
   // `dropped` goes here, outside the lock: a task's captures may be arbitrary.
 }
 
-void WorkerPool::run(std::stop_token stop) {
+void WorkerPool::run() {
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      if (!work_ready_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+      work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
       task = std::move(queue_.front().task);
       queued_cost_ -= queue_.front().cost;
       queue_.pop_front();

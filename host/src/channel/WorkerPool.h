@@ -49,10 +49,13 @@ class WorkerPool {
   bool busy();
 
  private:
-  void run(std::stop_token stop);
+  void run();
 
   std::mutex mutex_;
-  std::condition_variable_any work_ready_;
+  // A plain condition variable and a flag under mutex_, not a stop token: with MinGW's threads,
+  // a worker waiting on condition_variable_any with a stop token sometimes missed the stop and
+  // kept the program from ending.
+  std::condition_variable work_ready_;
   std::condition_variable idle_;
   struct Waiting {
     std::function<void()> task;
@@ -63,7 +66,7 @@ class WorkerPool {
   std::size_t queued_cost_ = 0;
   std::size_t running_ = 0;
   bool stopping_ = false;
-  std::vector<std::jthread> workers_;  // last: joined before the rest goes
+  std::vector<std::thread> workers_;  // last: joined (by the destructor) before the rest goes
 };
 
 }  // namespace yanhai
