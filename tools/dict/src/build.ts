@@ -107,6 +107,7 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
           `${occurrences.size} words found in them`
       : 'classical texts not found: no quotations',
   );
+  const closed = new Map<string, number>();
   const frequency = wordFrequency(
     (function* () {
       yield* dictionaryText(loaded);
@@ -115,6 +116,7 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
     // Characters too: the rows are ordered by it.
     [...withRests(wordForms), ...chars.map((u) => u.char)],
     fold,
+    closed,
   );
   stage(`word frequencies from the classical dictionaries' text and the eight texts`);
   const chips = chipIndex({
@@ -124,6 +126,7 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
     isCharacter: (c) => unihan.has(c),
     occurrences,
     frequency,
+    closed,
     fold,
   });
   const ctx: Context = {

@@ -7,7 +7,7 @@ import type { Material, MaterialIndex } from './material.js';
 import { moeReading } from './moe.js';
 import { idsStructure, oneComponent, type StructureSources, topParts } from './ids.js';
 import { dropRepeats, isSelfVariant } from './noise.js';
-import { allows, guangyunReadings } from './fanqie.js';
+import { allows, type FanqieReading, guangyunReadings } from './fanqie.js';
 import { markPinyin, splitTone } from './pinyin.js';
 import type { UnihanChar } from './unihan.js';
 
@@ -72,7 +72,7 @@ class FormBlocks {
     readings: string[],
     readonly common: string[],
     private readonly stats?: PlacementStats,
-    private readonly hanyu: string[] = [],
+    readonly hanyu: string[] = [],
   ) {
     for (const r of readings) this.at(r);
   }
@@ -278,7 +278,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
       ordered(fb).filter((b) => ownReadings.has(moeReading(b.header.pronunciation))),
     ),
   ];
-  middleChinese(ctx, blocks);
+  middleChinese(ctx, blocks, (form) => (form === c || !several ? own : others.get(form)));
   if (!blocks.length) blocks.push({ header: headerOf(u)(u.readings[0] ?? ''), content: [] });
 
   const entry: Entry = { blocks };
@@ -328,7 +328,11 @@ function standardForm(ctx: Context, u: UnihanChar): string | undefined {
  * fits several blocks of the form, or a block that several fit (樂 yào: 五教切, and 五角切, which
  * is yuè though the rule spells it yào), gets none.
  */
-function middleChinese(ctx: Context, blocks: Block[]): void {
+function middleChinese(
+  ctx: Context,
+  blocks: Block[],
+  groupOf: (form: string) => FormBlocks | undefined,
+): void {
   const readingsOf = (c: string) => ctx.unihan.get(c)?.readings ?? [];
   const variantsOf = (c: string) => ctx.unihan.get(c)?.equivalents ?? [];
   const syllable = (b: Block) => b.header.pronunciation.replace(/（[^）]*）/g, '').trim();
@@ -339,7 +343,15 @@ function middleChinese(ctx: Context, blocks: Block[]): void {
     if (!found.length && traditional.length === 1)
       found = guangyunReadings(traditional[0], readingsOf, variantsOf);
     found = [...new Map(found.map((g) => [g.text, g])).values()];
-    const fits = found.map((g) => own.filter((b) => allows(g.reading, syllable(b))));
+    // Read as the paragraphs that carry the same 反切 are placed (於 央居切 under yú).
+    const group = groupOf(form);
+    const fits = found.map((g) => {
+      const retoned =
+        group && retonedReading(g.reading, own.map(syllable), group.common, group.hanyu);
+      return own.filter((b) =>
+        retoned ? syllable(b) === retoned : allows(g.reading, syllable(b)),
+      );
+    });
     for (const b of own) {
       const mine = found.filter((_, i) => fits[i].includes(b));
       if (mine.length === 1 && fits[found.indexOf(mine[0])].length === 1)
@@ -605,6 +617,24 @@ export function englishSense(texts: string[]): Sense | undefined {
 }
 
 /**
+ * A syllable whose tone went its own way: when neither 漢語大字典, the Ministry nor running text
+ * gives a reading the 反切 allows, and 漢語大字典 gives the same syllable in one other tone, that
+ * is how the 反切 is read (於 央居切 is yú; the yū of today's dictionaries is a surname).
+ */
+function retonedReading(
+  r: FanqieReading,
+  readings: string[],
+  common: string[],
+  hanyu: string[],
+): string | undefined {
+  const fits = readings.filter((s) => allows(r, s));
+  const known = (s: string) => hanyu.includes(s) || common.includes(s);
+  if (!fits.length || !hanyu.length || fits.some(known)) return undefined;
+  const retoned = readings.filter((s) => hanyu.includes(s) && r.bare.has(splitTone(s).bare));
+  return retoned.length === 1 ? retoned[0] : undefined;
+}
+
+/**
  * The block a classical sense belongs to. A reading from a 反切 goes to a block it allows, the
  * homophone's reading first, then one in use today; a source's main reading stays on the first block
  * when that block's reading is one the 反切 allows (剔 他歷切 音惕 is tī today: a voiceless 入 may
@@ -625,16 +655,10 @@ export function placeOf(
     // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
     // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
     const fits = readings.filter((s) => allows(r, s));
-    // A syllable whose tone went its own way: when neither 漢語大字典, the Ministry nor running text
-    // gives a reading the 反切 allows, and 漢語大字典 gives the same syllable in one other tone, that
-    // is how the 反切 is read (於 央居切 is yú; the yū of today's dictionaries is a surname).
-    const known = (s: string) => hanyu.includes(s) || common.includes(s);
-    if (fits.length && hanyu.length && !fits.some(known)) {
-      const retoned = readings.filter((s) => hanyu.includes(s) && r.bare.has(splitTone(s).bare));
-      if (retoned.length === 1) {
-        how.retoned = true;
-        return readings.indexOf(retoned[0]);
-      }
+    const retoned = retonedReading(r, readings, common, hanyu);
+    if (retoned) {
+      how.retoned = true;
+      return readings.indexOf(retoned);
     }
     if (fits.length) {
       if (m.primary && fits[0] === readings[0]) return 0;

@@ -17,6 +17,8 @@ export interface ChipSource {
    * character, in the classical dictionaries' text and the eight texts (wordFrequency).
    */
   frequency: Map<string, number>;
+  /** How often each folded word of `frequency` ends a phrase there (wordFrequency's `closed`). */
+  closed: Map<string, number>;
   fold: (text: string) => string;
 }
 
@@ -40,19 +42,34 @@ export function* dictionaryText(loaded: Pick<Loaded, 'shuowen' | 'xuesheng' | 'k
 /** Longest string counted: longer phrases are ranked among themselves by the other keys. */
 const maxLength = 4;
 
-/** How often each folded string of `words` (1 to 4 characters) occurs in `texts`. */
+/**
+ * What may follow a phrase that ends: punctuation and the particles that close a clause or mark
+ * what stands before them as a whole (之, 者, 而). A word of its own is mostly met before one of
+ * them (四十而不惑。死而不朽), a construction before what it takes (不能 + a verb). Not the colon:
+ * it follows a verb of saying (子曰：).
+ */
+const closers = new Set(
+  [...'，。；！？、」』”’）》〉…也矣乎哉焉者之與歟而兮耳爾已'].map((c) => c.codePointAt(0)!),
+);
+
+/**
+ * How often each folded string of `words` (1 to 4 characters) occurs in `texts`; in `closed`, if
+ * given, how often it ends a phrase (at the end of a text or before one of `closers`).
+ */
 export function wordFrequency(
   texts: Iterable<string>,
   words: Iterable<string>,
   fold: (text: string) => string,
+  closed?: Map<string, number>,
 ): Map<string, number> {
   // A trie over code points: millions of lookups of short strings cost more than walking numbers.
   interface Node {
     next?: Map<number, Node>;
     word?: string;
     n: number;
+    closed: number;
   }
-  const root: Node = { n: 0 };
+  const root: Node = { n: 0, closed: 0 };
   for (const w of words) {
     const folded = fold(w);
     const cps = [...folded];
@@ -62,7 +79,7 @@ export function wordFrequency(
       const cp = ch.codePointAt(0)!;
       node.next ??= new Map();
       let child = node.next.get(cp);
-      if (!child) node.next.set(cp, (child = { n: 0 }));
+      if (!child) node.next.set(cp, (child = { n: 0, closed: 0 }));
       node = child;
     }
     node.word = folded;
@@ -75,13 +92,17 @@ export function wordFrequency(
       for (let j = i; j < cps.length && j < i + maxLength; j++) {
         node = node.next?.get(cps[j]);
         if (!node) break;
-        if (node.word !== undefined) node.n++;
+        if (node.word !== undefined) {
+          node.n++;
+          if (j + 1 === cps.length || closers.has(cps[j + 1])) node.closed++;
+        }
       }
     }
   }
   const counts = new Map<string, number>();
   const collect = (node: Node) => {
     if (node.word !== undefined && node.n) counts.set(node.word, node.n);
+    if (node.word !== undefined && node.closed) closed?.set(node.word, node.closed);
     for (const child of node.next?.values() ?? []) collect(child);
   };
   collect(root);
@@ -140,7 +161,9 @@ export function chipIndex(src: ChipSource): {
   // words that account for most of the occurrences of their other part (不肖 for 肖, where 不為
   // is a small share of 為), so that a word outranks a chance sequence of common words. The share
   // is taken at the lower bound of its 95 % interval: a word met twice, both times beside a rare
-  // character, has shown little.
+  // character, has shown little. Beside that share, the share of its occurrences that end a
+  // phrase, taken the same way, weighs as much: a word of its own stands as a whole (四十而不惑,
+  // 死而不朽), though 惑 and 朽 are common without 不, where 不能 and 不可 mostly take a verb.
   interface Stats {
     classic: number;
     long: number;
@@ -158,14 +181,15 @@ export function chipIndex(src: ChipSource): {
       const cps = [...w];
       const n = count(w);
       const share = (rest: string) => shareLowerBound(n, count(rest));
+      const whole = shareLowerBound(src.closed.get(src.fold(w)) ?? 0, n);
       st = {
         classic: Number((src.occurrences.get(src.fold(w)) ?? 0) > 0),
         long: Number(cps.length > 2),
         count: n,
         moe: Number(src.moeWords.has(w)),
         length: cps.length,
-        afterFirst: share(cps.slice(1).join('')),
-        beforeLast: share(cps.slice(0, -1).join('')),
+        afterFirst: (share(cps.slice(1).join('')) + whole) / 2,
+        beforeLast: (share(cps.slice(0, -1).join('')) + whole) / 2,
       };
       stats.set(w, st);
     }

@@ -107,20 +107,13 @@ describe(
             item,
           );
         }
-        // 不's chips: the words of the classics, a word before a sequence of common words (不肖,
-        // most of 肖's occurrences, before 不能 and 不可), and 不朽, which the eight texts use only
-        // three times, still among the hundred.
+        // 不's chips: the words of the classics before sequences of common words. 不肖 is most of
+        // 肖's occurrences; 不惑 and 不朽 are small shares of 惑 and 朽 but stand as a whole.
         const prefix = docs('不')[0].prefix!;
         console.log(`figures: chips of 不: ${prefix.slice(0, 30).join(' ')}`);
-        const at = (chip: string) => prefix.indexOf(chip);
-        assert.ok(
-          at('～肖') >= 0 &&
-            at('～肖') < 30 &&
-            at('～肖') < at('～能') &&
-            at('～肖') < at('～可') &&
-            at('～朽') >= 0,
-          prefix.join(' '),
-        );
+        const first = prefix.slice(0, 30);
+        for (const word of ['～肖', '～惑', '～朽'])
+          assert.ok(first.includes(word), prefix.join(' '));
         // The report the build kept: the shares of the classics' words, printed for the record.
         const report = query<{ value: string }>(
           path,

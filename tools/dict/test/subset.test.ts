@@ -508,6 +508,9 @@ describe(
             .blocks!.filter((b) => b.content.flat().some((s) => s.explain.includes(text)))
             .map((b) => b.header.pronunciation)}`,
         );
+      // A block's 廣韻 line goes where the paragraphs of its 反切 go: 於 央居切 is read yú.
+      assert.ok(texts('於', 'yú').some((t) => t.startsWith('央居切，')));
+      assert.ok(!texts('於', 'yū').some((t) => t.startsWith('央居切，')));
       // A homophone read otherwise today makes no block of its own: 樂 音洛 is no luò.
       assert.ok(!doc(out, '樂')[0].blocks!.some((b) => b.header.pronunciation === 'luò'));
       // Quotations: a word that crosses another (參與 in 維參與昴, 於穆 in 於穆公, 中行 in 地中行)
