@@ -292,9 +292,11 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
     .slice(0, maxRelated)
     .map((w) => w.slice(0, -c.length) + '～');
   if (related.length) entry.related = related;
+  const variants = new Set([...u.traditional, ...u.equivalents]);
   const link =
     standardForm(ctx, u) ??
-    forms.map((f) => ctx.xuesheng.links.get(f)).find((l) => l !== undefined);
+    forms.map((f) => ctx.xuesheng.links.get(f)).find((l) => l !== undefined) ??
+    forms.map((f) => ctx.xuesheng.mentions.get(f)).find((l) => l !== undefined && variants.has(l));
   if (link && link !== c && ctx.headwords.has(link)) entry.link = link;
   return entry;
 }

@@ -8,7 +8,8 @@ import { splitTone, tonesOfClass, wadeGilesCandidates } from './pinyin.js';
 
 export interface XueshengData {
   senses: MaterialIndex;
-  links: Map<string, string>; // headword → the character it refers to
+  links: Map<string, string>; // headword → the character its every sense refers to
+  mentions: Map<string, string>; // headword → the character one of its senses refers to
 }
 
 /** Modern readings (marked pinyin) of a character, used for "音X" and "讀如X". */
@@ -78,6 +79,9 @@ export function readXuesheng(
 ): XueshengData {
   const senses: MaterialIndex = new Map();
   const links = new Map<string, string>();
+  const mentions = new Map<string, string>();
+  // What each sense of a headword refers to ('' for a sense that refers to none).
+  const refers = new Map<string, Set<string>>();
   let head: string | undefined;
   let reading: Reading | undefined;
   let readingCount = 0;
@@ -111,8 +115,19 @@ export function readXuesheng(
     // "同■": the same as a character the edition could not print.
     if (!text || /^同〓。?$/.test(text)) continue;
     push(senses, head, { reading, primary: readingCount <= 1, sense: xueshengSense(text) });
+    if (text.startsWith('［解字］')) continue;
     const ref = /詳「(.)」/.exec(text)?.[1] ?? /^與(.)同/.exec(text)?.[1];
-    if (ref && ref !== head && !links.has(head)) links.set(head, ref);
+    let said = refers.get(head);
+    if (!said) refers.set(head, (said = new Set()));
+    said.add(ref && ref !== head ? ref : '');
   }
-  return { senses, links };
+  // A reference is all the entry says (凰 詳「鳳」), or one sense among others (下 詳「上」 for
+  // 上下; 於 與烏同 under wū), which only a variant relation makes the row's "见" (万: 與萬同).
+  for (const [h, said] of refers) {
+    const [first] = [...said].filter(Boolean);
+    if (!first) continue;
+    if (said.size === 1) links.set(h, first);
+    else mentions.set(h, first);
+  }
+  return { senses, links, mentions };
 }

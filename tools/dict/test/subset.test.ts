@@ -314,7 +314,13 @@ describe(
       assert.deepEqual(doc(out, '发')[0].related, ['头～']);
       assert.ok(chips >= 8);
       assert.equal(doc(out, '一並')[0].link, '一併');
-      assert.equal(doc(out, '万')[0].link, '萬', '學生字典: 與萬同');
+      assert.equal(
+        doc(out, '万')[0].link,
+        '萬',
+        '學生字典: 與萬同, and 萬 is its traditional form',
+      );
+      // One sense among others that refers elsewhere is no "见" of the whole row.
+      assert.equal(doc(out, '於')[0].link, undefined, '學生字典: 與烏同, one sense of 於 wū');
     });
 
     test('Explain rows are the plain-text definitions of their entry', () => {
