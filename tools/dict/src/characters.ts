@@ -73,6 +73,8 @@ class FormBlocks {
     readonly common: string[],
     private readonly stats?: PlacementStats,
     readonly hanyu: string[] = [],
+    /** What the form's 廣韻 反切 spell. */
+    readonly guangyun: FanqieReading[] = [],
   ) {
     for (const r of readings) this.at(r);
   }
@@ -107,7 +109,7 @@ class FormBlocks {
     const how: Placed = { unsure: false, heard: false, retoned: false };
     const block = byWord
       ? this.blocks[at[readings.indexOf(r)]]
-      : this.blocks[at[placeOf(m, readings, this.common, how, this.hanyu)]];
+      : this.blocks[at[placeOf(m, readings, this.common, how, this.hanyu, this.guangyun)]];
     const st = this.stats;
     if (st && m.reading?.exact && m.sense.type === SenseType.kangxi) {
       st.fanqie++;
@@ -161,12 +163,16 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
       ...(ctx.moe.entries.get(t) ?? []).map((h) => moeReading(h.pinyin)),
     ]),
   );
+  const readingsOf = (f: string) => ctx.unihan.get(f)?.readings ?? [];
+  const variantsOf = (f: string) => ctx.unihan.get(f)?.equivalents ?? [];
+  const spelt = (f: string) => guangyunReadings(f, readingsOf, variantsOf).map((g) => g.reading);
   const own = new FormBlocks(
     headerOf(u),
     [...u.readings, ...englishReadings, ...lentReadings],
     common,
     ctx.placement,
     [...(u.hanyu ?? []), ...lent.flatMap((t) => ctx.unihan.get(t)?.hanyu ?? [])],
+    [c, ...lent].flatMap(spelt),
   );
 
   const others = new Map<string, FormBlocks>();
@@ -183,6 +189,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
         [...f.common, ...moeOf],
         ctx.placement,
         f.hanyu,
+        spelt(form),
       );
       others.set(form, fb);
     }
@@ -349,7 +356,14 @@ function middleChinese(
     const group = groupOf(form);
     const fits = found.map((g) => {
       const retoned =
-        group && retonedReading(g.reading, own.map(syllable), group.common, group.hanyu);
+        group &&
+        retonedReading(
+          g.reading,
+          own.map(syllable),
+          group.common,
+          group.hanyu,
+          found.map((f) => f.reading),
+        );
       return own.filter((b) =>
         retoned ? syllable(b) === retoned : allows(g.reading, syllable(b)),
       );
@@ -628,11 +642,20 @@ function retonedReading(
   readings: string[],
   common: string[],
   hanyu: string[],
+  guangyun: FanqieReading[],
 ): string | undefined {
   const fits = readings.filter((s) => allows(r, s));
   const known = (s: string) => hanyu.includes(s) || common.includes(s);
   if (!fits.length || !hanyu.length || fits.some(known)) return undefined;
-  const retoned = readings.filter((s) => hanyu.includes(s) && r.bare.has(splitTone(s).bare));
+  // Never a toneless syllable (苜蓿's xu), which no 反切 spells, nor one that another of the
+  // form's 廣韻 反切 spells (泭 防無切 fú beside 芳無切 fū): that one is its reading.
+  const retoned = readings.filter(
+    (s) =>
+      hanyu.includes(s) &&
+      r.bare.has(splitTone(s).bare) &&
+      splitTone(s).tone !== 5 &&
+      !guangyun.some((g) => allows(g, s)),
+  );
   return retoned.length === 1 ? retoned[0] : undefined;
 }
 
@@ -651,13 +674,14 @@ export function placeOf(
   common: string[],
   how: Placed = { unsure: false, heard: false, retoned: false },
   hanyu: string[] = [],
+  guangyun: FanqieReading[] = [],
 ): number {
   const r = m.reading;
   if (r?.exact && readings.length > 1) {
     // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
     // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
     const fits = readings.filter((s) => allows(r, s));
-    const retoned = retonedReading(r, readings, common, hanyu);
+    const retoned = retonedReading(r, readings, common, hanyu, guangyun);
     if (retoned) {
       how.retoned = true;
       return readings.indexOf(retoned);

@@ -8,7 +8,7 @@ import { GlyphResolver, Glyphs, glyphQuestionMarks, leftDescriptions } from '../
 import { idsStructure, readIds, structureOf } from '../src/ids.js';
 import { placeOf, unihanNote } from '../src/characters.js';
 import { chipIndex, wordFrequency, withRests } from '../src/chips.js';
-import { fanqieMandarin } from '../src/fanqie.js';
+import { type FanqieReading, fanqieMandarin } from '../src/fanqie.js';
 import { definitionRanks, explainOrder, isNamingFormula, readingOrder } from '../src/order.js';
 import { homophoneReading, kangxiSense, noteReading } from '../src/kangxi.js';
 import { plainText } from '../src/material.js';
@@ -545,6 +545,44 @@ describe('readings and chips', () => {
     ];
     for (const [head, paragraph, readings, primary, want] of cases)
       assert.equal(place(head, paragraph, readings, primary), want, `${head}: ${paragraph}`);
+  });
+
+  test("a 反切 that no dictionary reads in its own tone takes 漢語大字典's other tone of the syllable, unless that is toneless or another 反切's", () => {
+    const level = (bare: string): FanqieReading => ({
+      bare: new Set([bare]),
+      tones: [1],
+      exact: true,
+    });
+    const voicedLevel = (bare: string): FanqieReading => ({
+      bare: new Set([bare]),
+      tones: [2],
+      exact: true,
+    });
+    const place = (
+      r: FanqieReading,
+      readings: string[],
+      hanyu: string[],
+      guangyun: FanqieReading[] = [],
+    ) =>
+      readings[
+        placeOf(
+          { reading: r, primary: false, sense: { explain: '' } },
+          readings,
+          [],
+          undefined,
+          hanyu,
+          guangyun,
+        )
+      ];
+    // 於 央居切 spells yū, which only a surname keeps; 漢語大字典 reads it yú.
+    assert.equal(place(level('yu'), ['yú', 'wū', 'yū'], ['wū', 'yú']), 'yú');
+    // 苜蓿's toneless xu is no reading of 息逐切.
+    assert.equal(
+      place({ bare: new Set(['xu']), tones: [4], exact: true }, ['xù', 'xu'], ['xu']),
+      'xù',
+    );
+    // 泭 防無切 fú beside 芳無切 fū: the other 反切 spells fū, so fú stays fú.
+    assert.equal(place(voicedLevel('fu'), ['fú', 'fū'], ['fū'], [level('fu')]), 'fú');
   });
 
   test('a cited commentary that reads the headword places its sense, unless it calls the reading wrong', () => {
