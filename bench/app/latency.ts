@@ -5,9 +5,11 @@
 //   - reverse look-up of a one-character term -> first result page painted;
 // each split into the query alone (the page's statement sent on its own), the page's answer in
 // hand (round trip and JSON parse inside the page's own request), the DOM updated (React's render
-// and commit) and the frame painted (style, layout, paint), with the texts that make the slow
-// tail, and as the baseline of the same run one "select 1" round trip plus one frame. Ends with
-// the memory of the app's process tree. Prints figures; never fails on speed.
+// and commit; for a look-up also when the result's render started and when its commit ended, the
+// previous result's removal included, and then its style and layout) and the frame painted
+// (style, layout, paint), with the texts that make the slow tail, and as the baseline of the same
+// run one "select 1" round trip plus one frame. Ends with the memory of the app's process tree.
+// Prints figures; never fails on speed.
 import { afterAll, beforeAll, it } from 'vitest';
 import { toSimplified, toTraditional } from '../../page/data/convert';
 import type { BindValue, BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
@@ -87,6 +89,15 @@ const PROBES = `
     performance.clearMarks(mark);
     return { answer: read.length ? read[read.length - 1].startTime - start : -1, dom, rows };
   };
+  const latest = (mark) => performance.getEntriesByName(mark).at(-1)?.startTime ?? -1;
+  // The shown result is in the document whole: a long one grows below its first screen right
+  // after that is painted, and a reader reads it before the next look-up, whose own change this
+  // is not. (A page without these marks is not waited for.)
+  const settled = async () => {
+    const deadline = performance.now() + 5000;
+    while (performance.now() < deadline && latest('yanhai:entries-whole') < latest('yanhai:entries-committed'))
+      await painted();
+  };
   window.__bench = {
     async baseline() {
       const start = performance.now();
@@ -112,6 +123,7 @@ const PROBES = `
       return { ...result, painted: performance.now() - start };
     },
     async lookUp(word) {
+      await settled();
       setValue(combobox(), word);
       await changed(document.body, shown);
       combobox().dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
@@ -123,8 +135,15 @@ const PROBES = `
       await changed(column, () => column.innerHTML !== before);
       const dom = performance.now() - start;
       const result = split(start, dom, 'yanhai:entries-read', column.querySelectorAll('h1').length);
+      const after = (mark) => (latest(mark) >= start ? latest(mark) - start : -1);
+      const render = after('yanhai:entries-render');
+      const commit = after('yanhai:entries-committed');
+      // Style and layout of the change, here rather than in the frame: the frame's own share
+      // is what remains of "painted".
+      document.body.offsetHeight;
+      const laid = performance.now() - start;
       await painted();
-      return { ...result, painted: performance.now() - start, nodes: column.querySelectorAll('*').length };
+      return { ...result, render, commit, laid, painted: performance.now() - start, nodes: column.querySelectorAll('*').length };
     },
     async reverse(text) {
       const field = document.querySelector('input');
@@ -208,21 +227,34 @@ it('in-app latency over a full-size dictionary', async () => {
     rows: number;
     query: number;
     nodes?: number;
+    render?: number;
+    commit?: number;
+    laid?: number;
   }
   // The figure, its split, and the texts of its slow tail with their own split.
   const report = (label: string, runs: Run[], tail = 0) => {
-    const of = (key: 'query' | 'answer' | 'dom' | 'painted') =>
-      runs.map((r) => r[key]).filter((t) => t >= 0);
+    const of = (key: 'query' | 'answer' | 'render' | 'commit' | 'dom' | 'laid' | 'painted') =>
+      runs.map((r) => r[key] ?? -1).filter((t) => t >= 0);
     lines.push(summary(label, of('painted'), base));
     lines.push(summary('  query alone', of('query'), base));
     lines.push(summary('  answer read in the page (+ parse)', of('answer'), base));
+    if (of('render').length) {
+      lines.push(summary('  render of the result started', of('render'), base));
+      lines.push(summary('  committed (+ removal of the previous)', of('commit'), base));
+    }
     lines.push(summary('  DOM updated (+ render and commit)', of('dom'), base));
+    if (of('laid').length) lines.push(summary('  laid out (+ style and layout)', of('laid'), base));
     const slowest = [...runs].sort((a, b) => b.painted - a.painted).slice(0, tail);
     for (const r of slowest)
       lines.push(
         `    slow: ${r.text.padEnd(8, '\u3000')} ${String(r.rows).padStart(5)} ${r.nodes === undefined ? 'rows' : 'headings'}` +
           (r.nodes === undefined ? '' : ` ${String(r.nodes).padStart(5)} nodes`) +
-          `  query ${r.query.toFixed(0)}  answer ${r.answer.toFixed(0)}  DOM ${r.dom.toFixed(0)}` +
+          `  query ${r.query.toFixed(0)}  answer ${r.answer.toFixed(0)}` +
+          (r.render === undefined
+            ? ''
+            : `  render ${r.render.toFixed(0)}  committed ${r.commit!.toFixed(0)}`) +
+          `  DOM ${r.dom.toFixed(0)}` +
+          (r.laid === undefined ? '' : `  laid out ${r.laid.toFixed(0)}`) +
           `  painted ${r.painted.toFixed(0)} ms`,
       );
   };

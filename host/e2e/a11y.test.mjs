@@ -16,7 +16,7 @@ const axeSource = readFileSync(
 // whether each node is one of the known exceptions.
 const AUDIT = `
   const exception = (rule, element) =>
-    rule === 'color-contrast' && !!element && !!element.closest('.MuiChip-colorInfo');
+    rule === 'color-contrast' && !!element && !!element.closest('.MuiChip-colorInfo, .entry-chip-info');
   const result = await axe.run(document, { resultTypes: ['violations'] });
   return result.violations.map((v) => ({
     rule: v.id,

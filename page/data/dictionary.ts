@@ -1,5 +1,6 @@
 // The three read operations of the views. User text reaches SQL only as bound values; each
 // operation is one select on the page's dictionary handle.
+import { markLatest } from './latestMark';
 import { toSimplified, toTraditional } from './convert';
 import type { JsonValue } from './channel';
 import { definitionRows } from './definitionRows';
@@ -15,11 +16,6 @@ function text(value: JsonValue | undefined): string {
   if (typeof value === 'string') return value;
   if (Array.isArray(value)) return new TextDecoder().decode(Uint8Array.from(value, Number));
   return String(value);
-}
-
-function mark(name: string) {
-  performance.clearMarks(name);
-  performance.mark(name);
 }
 
 // A NULL document is an entry without any field.
@@ -39,8 +35,7 @@ export async function findEntries(word: string): Promise<Entry[]> {
   );
   const entries = rows.map((row) => parseEntry(text(row.character), row.json));
   // Where a look-up's time goes: the answer read, before the view renders it (profiles, benches).
-  // Only the newest is kept: the timeline would otherwise hold one mark per look-up all day.
-  mark('yanhai:entries-read');
+  markLatest('yanhai:entries-read');
   return entries;
 }
 
@@ -48,7 +43,7 @@ export async function findEntries(word: string): Promise<Entry[]> {
 export async function suggestHeadwords(input: string): Promise<string[]> {
   const rows = await headwordRows(dictionary(), [toSimplified(input), toTraditional(input)]);
   const words = rows.map((row) => text(row.character));
-  mark('yanhai:proposals-read');
+  markLatest('yanhai:proposals-read');
   return words;
 }
 

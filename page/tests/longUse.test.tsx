@@ -92,6 +92,7 @@ it('many look-ups keep only the shown result, and no listener or mark per look-u
   expect(alive).toEqual([LOOKUPS - 1]);
   expect(listeners).toBe(listenersAfterFirst);
   expect(busListeners).toBe(0);
-  expect(performance.getEntriesByName('yanhai:entries-read')).toHaveLength(1);
+  for (const mark of ['entries-read', 'entries-render', 'entries-committed', 'entries-whole'])
+    expect(performance.getEntriesByName(`yanhai:${mark}`)).toHaveLength(1);
   expect(performance.getEntriesByName('yanhai:proposals-read').length).toBeLessThanOrEqual(1);
 }, 120000);

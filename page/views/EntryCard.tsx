@@ -1,6 +1,7 @@
 import CardContent from '@mui/material/CardContent';
 import CardHeader from '@mui/material/CardHeader';
 import Chip from '@mui/material/Chip';
+import type { KeyboardEvent } from 'react';
 import type { Entry } from '../data/entry';
 import { EntryBlock } from './EntryBlock';
 import { lookupFromEntry } from '../app/lookupFromEntry';
@@ -18,17 +19,46 @@ function ChipRow({ label, color, words, onPick }: ChipRowProps) {
     <CardContent>
       <Chip size="small" color={color} label={label} />
       {words.map((word, i) => (
-        <Chip
-          key={i}
-          size="small"
-          variant="outlined"
-          color={color}
-          label={word}
-          className="entry-chip"
-          onClick={() => onPick(word)}
-        />
+        <WordChip key={i} word={word} color={color} onPick={onPick} />
       ))}
     </CardContent>
+  );
+}
+
+/**
+ * One word of a chip row, looked up on a click, Enter or Space like the kit's clickable chip,
+ * whose small outlined look it has (index.css). Plain elements with shared classes: a row holds
+ * up to a hundred words and a result several rows, and the kit's chip costs a styled root and a
+ * button base with its ripple apiece, which made the chips most of a look-up's render.
+ */
+function WordChip({
+  word,
+  color,
+  onPick,
+}: Omit<ChipRowProps, 'label' | 'words'> & { word: string }) {
+  const own = (event: KeyboardEvent<HTMLDivElement>) => event.target === event.currentTarget;
+  return (
+    <div
+      role="button"
+      tabIndex={0}
+      className={`entry-chip entry-chip-${color}`}
+      onClick={() => onPick(word)}
+      onKeyDown={(event) => {
+        if (!own(event)) return;
+        // Space waits for its key-up, as a button's does; neither key scrolls the page.
+        if (event.key === ' ') event.preventDefault();
+        if (event.key !== 'Enter') return;
+        event.preventDefault();
+        onPick(word);
+      }}
+      onKeyUp={(event) => {
+        if (!own(event)) return;
+        if (event.key === ' ' && !event.defaultPrevented) onPick(word);
+        if (event.key === 'Escape') event.currentTarget.blur();
+      }}
+    >
+      <span className="entry-chip-label">{word}</span>
+    </div>
   );
 }
 

@@ -1,6 +1,9 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
+import Chip from '@mui/material/Chip';
 import { createTheme } from '@mui/material/styles';
-import { describe, expect, it } from 'vitest';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Block, Entry } from '../data/entry';
 import { readEntry } from '../data/readEntry';
 import { expandTilde } from '../app/lookupFromEntry';
@@ -39,6 +42,37 @@ function commonAncestor(a: HTMLElement, b: HTMLElement): HTMLElement | null {
   return at;
 }
 
+// What a chip's look is made of, on the chip and on its label. The kit's chips set a margin of 0
+// that the entry's chips replace by one rule of their own.
+const CHIP_LOOK = [
+  'display',
+  'align-items',
+  'justify-content',
+  'position',
+  'box-sizing',
+  'max-width',
+  'height',
+  'padding',
+  'border',
+  'border-radius',
+  'outline',
+  'background-color',
+  'color',
+  'font-family',
+  'font-size',
+  'line-height',
+  'white-space',
+  'vertical-align',
+  'text-decoration',
+  'cursor',
+  'user-select',
+  'transition',
+  'overflow',
+  'text-overflow',
+  'padding-left',
+  'padding-right',
+];
+
 const INFO = 'rgb(2, 136, 209)';
 const SECONDARY = 'rgb(156, 39, 176)';
 const SUCCESS = 'rgb(46, 125, 50)';
@@ -63,6 +97,14 @@ describe('EntryList', () => {
 });
 
 describe('EntryCard sections follow the presence rule of the stored document', () => {
+  // The page's own stylesheet, which draws the word chips.
+  beforeAll(() => {
+    const sheet = document.createElement('style');
+    sheet.textContent = readFileSync(resolve(__dirname, '../assets/index.css'), 'utf8');
+    document.head.append(sheet);
+    return () => sheet.remove();
+  });
+
   it.each<[string, object, string[], string[], string]>([
     ['no blocks: the headword alone', {}, ['字'], [], '字'],
     ['null blocks, as missing', { blocks: null }, ['字'], [], '字'],
@@ -132,6 +174,30 @@ describe('EntryCard sections follow the presence rule of the stored document', (
       ]);
     }
   });
+
+  it.each(['info', 'secondary'] as const)(
+    'draws a %s word chip exactly as the kit draws its small outlined clickable chip',
+    (color) => {
+      renderEntries([{ character: '字', [color === 'info' ? 'prefix' : 'related']: ['～母'] }]);
+      render(<Chip size="small" variant="outlined" color={color} label="kit" onClick={() => {}} />);
+      const ours = screen.getByRole('button', { name: '～母' });
+      const kit = screen.getByRole('button', { name: 'kit' });
+      const look = (chip: HTMLElement) =>
+        [chip, chip.firstElementChild!].map((element) =>
+          Object.fromEntries(
+            // Lists are compared without the spaces that line breaks in a stylesheet leave.
+            CHIP_LOOK.map((name) => [
+              name,
+              style(element)
+                .getPropertyValue(name)
+                .replace(/\s*,\s*/g, ','),
+            ]),
+          ),
+        );
+      expect(look(ours)).toEqual(look(kit));
+      expect(ours.getAttribute('tabindex')).toBe(kit.getAttribute('tabindex'));
+    },
+  );
 });
 
 describe('EntryBlock', () => {
@@ -244,6 +310,25 @@ describe('chips look their word up', () => {
     fireEvent.click(screen.getByRole('button', { name: '～～李' }));
     fireEvent.click(screen.getByRole('button', { name: '～' }));
     expect(published).toEqual(['行人', '行李', '行']);
+  });
+
+  it('looks a word chip up with Enter and Space, as a button, and lets Escape leave it', () => {
+    const { published } = renderEntries([{ character: '行', prefix: ['～人', '～李'] }]);
+    const [first, second] = [
+      screen.getByRole('button', { name: '～人' }),
+      screen.getByRole('button', { name: '～李' }),
+    ];
+    // Enter acts on its key-down; Space on its key-up, once; other keys do nothing.
+    expect(fireEvent.keyDown(first, { key: 'Enter' })).toBe(false);
+    expect(fireEvent.keyDown(second, { key: ' ' })).toBe(false);
+    expect(published).toEqual(['行人']);
+    fireEvent.keyUp(second, { key: ' ' });
+    fireEvent.keyDown(second, { key: 'a' });
+    fireEvent.keyUp(second, { key: 'a' });
+    expect(published).toEqual(['行人', '行李']);
+    second.focus();
+    fireEvent.keyUp(second, { key: 'Escape' });
+    expect(document.activeElement).not.toBe(second);
   });
 });
 

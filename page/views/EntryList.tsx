@@ -1,6 +1,7 @@
 import Card from '@mui/material/Card';
 import Stack from '@mui/material/Stack';
-import { startTransition, useEffect, useMemo, useState } from 'react';
+import { startTransition, useEffect, useLayoutEffect, useMemo, useState } from 'react';
+import { markLatest } from '../data/latestMark';
 import type { Entry } from '../data/entry';
 import { EntryCard } from './EntryCard';
 import { firstScreen } from './firstScreen';
@@ -34,8 +35,18 @@ function useRestAfterPaint(entries: readonly Entry[], first: readonly Entry[]): 
 
 /** A whole look-up result: every entry inside one raised card, or the not-found card. */
 export function EntryList({ entries }: { entries: readonly Entry[] }) {
-  const first = useMemo(() => firstScreen(entries), [entries]);
+  // Where a new result's time goes (benches): its render starts, and its first commit ends, the
+  // previous result's removal included...
+  const first = useMemo(() => {
+    markLatest('yanhai:entries-render');
+    return firstScreen(entries);
+  }, [entries]);
+  useLayoutEffect(() => markLatest('yanhai:entries-committed'), [entries]);
   const shown = useRestAfterPaint(entries, first);
+  // ... and when all of it is in the document, the rest of a long result included.
+  useLayoutEffect(() => {
+    if (shown === entries) markLatest('yanhai:entries-whole');
+  }, [shown, entries]);
   if (entries.length === 0) return <NotFoundCard />;
   return (
     <Stack spacing={2}>
