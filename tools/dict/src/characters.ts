@@ -163,9 +163,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
       ...(ctx.moe.entries.get(t) ?? []).map((h) => moeReading(h.pinyin)),
     ]),
   );
-  const readingsOf = (f: string) => ctx.unihan.get(f)?.readings ?? [];
-  const variantsOf = (f: string) => ctx.unihan.get(f)?.equivalents ?? [];
-  const spelt = (f: string) => guangyunReadings(f, readingsOf, variantsOf).map((g) => g.reading);
+  const spelt = (f: string) => guangyunOf(ctx, f).map((g) => g.reading);
   const own = new FormBlocks(
     headerOf(u),
     [...u.readings, ...englishReadings, ...lentReadings],
@@ -330,6 +328,15 @@ function standardForm(ctx: Context, u: UnihanChar): string | undefined {
   return listed.find((e) => ctx.fold(e) === ctx.fold(u.char)) ?? listed[0];
 }
 
+/** The readings 廣韻 records for a form by a 反切, read with Unihan's modern readings. */
+function guangyunOf(ctx: Context, form: string) {
+  return guangyunReadings(
+    form,
+    (c) => ctx.unihan.get(c)?.readings ?? [],
+    (c) => ctx.unihan.get(c)?.equivalents ?? [],
+  );
+}
+
 /**
  * The Middle Chinese of a block's reading, first in the block: the 廣韻 reading of the heading
  * form (of its one traditional form for a simplified character) whose 反切 gives the block's
@@ -342,15 +349,12 @@ function middleChinese(
   blocks: Block[],
   groupOf: (form: string) => FormBlocks | undefined,
 ): void {
-  const readingsOf = (c: string) => ctx.unihan.get(c)?.readings ?? [];
-  const variantsOf = (c: string) => ctx.unihan.get(c)?.equivalents ?? [];
   const syllable = (b: Block) => b.header.pronunciation.replace(/（[^）]*）/g, '').trim();
   for (const form of new Set(blocks.map((b) => b.header.character))) {
     const own = blocks.filter((b) => b.header.character === form);
-    let found = guangyunReadings(form, readingsOf, variantsOf);
+    let found = guangyunOf(ctx, form);
     const traditional = ctx.unihan.get(form)?.traditional ?? [];
-    if (!found.length && traditional.length === 1)
-      found = guangyunReadings(traditional[0], readingsOf, variantsOf);
+    if (!found.length && traditional.length === 1) found = guangyunOf(ctx, traditional[0]);
     found = [...new Map(found.map((g) => [g.text, g])).values()];
     // Read as the paragraphs that carry the same 反切 are placed (於 央居切 under yú).
     const group = groupOf(form);
