@@ -14,10 +14,15 @@ case $action in
     # wineboot also starts a desktop process, which finds no display here and ends on its own
     # within a few seconds; a window made before then would get that desktop, which has no
     # display driver, and fail. So wait for it to go.
+    # Read from /proc, which every Linux has, rather than with pgrep (procps), which a minimal
+    # system lacks.
     for _ in $(seq 300); do
       desktop=0
-      for pid in $(pgrep -f 'explorer\.exe /desktop' || true); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      for process in /proc/[0-9]*; do
+        args=()
+        mapfile -d '' args <"$process/cmdline" 2>/dev/null || continue
+        [[ ${args[0]:-} == *explorer.exe && ${args[1]:-} == /desktop ]] || continue
+        if tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
           desktop=1
         fi
       done
