@@ -5,7 +5,8 @@
 # JavaScript heap after the engine's last collection, page errors and blank views. Drives
 # build/bin/yanhai-automation under Xvfb through WebKitWebDriver. Never fails on figures.
 #   [LOOKUPS=N] bench/app/soak.sh [DICT_DB]   (default build/dict.db; YANHAI_BIN_DIR picks a build;
-#   KEEP_WORK=FILE keeps the driver's log, with the engine's GC lines, in FILE)
+#   KEEP_WORK=FILE keeps the driver's log, with the engine's GC lines, in FILE; POOL=N draws all
+#   look-ups from N headwords, so that the caches of characters never seen before do not grow)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=start.sh

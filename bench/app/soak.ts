@@ -24,6 +24,9 @@ import { waitFor } from '../../host/e2e/webdriver.mjs';
 const dictionary = process.env.YANHAI_BENCH_DICT!;
 const gcLog = process.env.YANHAI_BENCH_GC_LOG;
 const LOOKUPS = Number(process.env.LOOKUPS ?? 3000);
+// POOL=N draws every look-up from the same N headwords: what still grows then is not the caches of
+// characters seen for the first time.
+const POOL = Number(process.env.POOL ?? 0);
 const REVERSE_EVERY = 50;
 const HOME_EVERY = 200;
 
@@ -157,6 +160,29 @@ function heapsAfterLastGc(): string {
     .concat(' MiB');
 }
 
+/** How many eden and full collections the largest JavaScript heap (the page's) has had. */
+function collections(): string {
+  if (!gcLog) return 'n/a';
+  let text = '';
+  try {
+    text = readFileSync(gcLog, 'utf8');
+  } catch {
+    return 'n/a';
+  }
+  const heaps = new Map<string, { eden: number; full: number; peak: number }>();
+  for (const [, heap, kb, kind] of text.matchAll(
+    /\[GC<(0x[0-9a-f]+)>: START \S+ (\d+)kb => (Eden|Full)Collection/g,
+  )) {
+    const h = heaps.get(heap) ?? { eden: 0, full: 0, peak: 0 };
+    if (kind === 'Full') h.full++;
+    else h.eden++;
+    h.peak = Math.max(h.peak, Number(kb));
+    heaps.set(heap, h);
+  }
+  const page = [...heaps.values()].sort((a, b) => b.peak - a.peak)[0];
+  return page ? `${page.eden} eden, ${page.full} full` : 'none logged';
+}
+
 function marksFor(n: number): number[] {
   const marks = new Set([0, 100, 500, 1000]);
   for (let at = 1500; at < n; at += 500) marks.add(at);
@@ -167,11 +193,12 @@ function marksFor(n: number): number[] {
 const mib = (n: number) => n.toFixed(0).padStart(5);
 
 it('a day of use: memory and page errors over many look-ups', async () => {
-  const words = sqlite(dictionary, 'SELECT character FROM Dictionary');
   const pick = sampler(20261216);
+  const all = sqlite(dictionary, 'SELECT character FROM Dictionary');
+  const words = POOL > 0 ? Array.from({ length: POOL }, () => pick(all)) : all;
   const pid = appPid();
   const lines = [
-    `dict.db: ${words.length} headwords; ${LOOKUPS} look-ups, a reverse look-up every ` +
+    `dict.db: ${all.length} headwords${POOL > 0 ? `, a pool of ${POOL} of them` : ''}; ${LOOKUPS} look-ups, a reverse look-up every ` +
       `${REVERSE_EVERY}th, home and back every ${HOME_EVERY}th; the app (WebKitGTK) under Xvfb`,
   ];
 
@@ -247,7 +274,24 @@ it('a day of use: memory and page errors over many look-ups', async () => {
       `growth after the first 1,000 look-ups: RSS ${per('rss').toFixed(1)} MiB, ` +
         `PSS ${per('pss').toFixed(1)} MiB per further 1,000`,
     );
+    // The JavaScript heap rises between the engine's rare full collections and falls at each, so
+    // the two ends alone depend on where they fall: the slope through every mark says more.
+    const later = totals.filter((t) => t.at >= 1000);
+    if (later.length >= 3) {
+      const slope = (key: 'rss' | 'pss') => {
+        const mx = later.reduce((a, t) => a + t.at, 0) / later.length;
+        const my = later.reduce((a, t) => a + t[key], 0) / later.length;
+        const sxy = later.reduce((a, t) => a + (t.at - mx) * (t[key] - my), 0);
+        const sxx = later.reduce((a, t) => a + (t.at - mx) ** 2, 0);
+        return (sxy / sxx) * 1000;
+      };
+      lines.push(
+        `growth after the first 1,000 look-ups, fitted through the ${later.length} marks: ` +
+          `RSS ${slope('rss').toFixed(1)} MiB, PSS ${slope('pss').toFixed(1)} MiB per further 1,000`,
+      );
+    }
   }
+  lines.push(`collections of the page's JavaScript heap: ${collections()}`);
   const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   lines.push(`load average at the end: ${load}`);
   console.log('\n' + lines.join('\n') + '\n');
