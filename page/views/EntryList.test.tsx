@@ -381,6 +381,21 @@ describe('a long result', () => {
     expect(buttons()).toEqual(['～子', '於']);
   });
 
+  it('draws about one window of text first, more in a taller window', () => {
+    const height = window.innerHeight;
+    const groupsAt = (h: number) => {
+      Object.defineProperty(window, 'innerHeight', { value: h, configurable: true });
+      return firstScreen(long)[0].blocks![0].content!.length;
+    };
+    try {
+      // Each group here is two lines of 24 px: the first pass still fills the window.
+      expect(2 * groupsAt(600) + 2).toBeGreaterThanOrEqual(600 / 24);
+      expect(groupsAt(1000)).toBeGreaterThan(groupsAt(600));
+    } finally {
+      Object.defineProperty(window, 'innerHeight', { value: height, configurable: true });
+    }
+  });
+
   it('is drawn in one pass when it fits a screen', () => {
     const short = [{ character: '乎', blocks: [block('乎', 'hū', senses(0, 5))] }];
     expect(firstScreen(short)).toBe(short);

@@ -1,10 +1,17 @@
 import type { Entry, SenseGroup } from '../data/entry';
 
+// The entry text's line height in CSS pixels (index.css: 16 px at 1.5).
+const LINE_PX = 24;
+
 /**
- * About a window's height of entry text, counted in lines: a reading's heading, a sense, an
- * example and a sub-sense count one each. A result longer than this is drawn in two passes.
+ * About the window's height of entry text, counted in lines: a reading's heading, a sense, an
+ * example and a sub-sense count one each (a wrapped line or a heading's height makes the cut
+ * reach a little further down than the window). A result longer than this is drawn in two
+ * passes: the first costs what the window shows, not a fixed length that a small window wastes.
  */
-export const SCREEN_LINES = 40;
+export function screenLines(): number {
+  return Math.max(10, Math.ceil(window.innerHeight / LINE_PX));
+}
 
 function groupLines(group: SenseGroup): number {
   let lines = 0;
@@ -21,7 +28,7 @@ function groupLines(group: SenseGroup): number {
  * rows, which come after its blocks. What it shows is the top of what the whole result shows.
  * Returns `entries` itself when the whole result fits.
  */
-export function firstScreen(entries: readonly Entry[], lines = SCREEN_LINES): readonly Entry[] {
+export function firstScreen(entries: readonly Entry[], lines = screenLines()): readonly Entry[] {
   let left = lines;
   for (let e = 0; e < entries.length; e++) {
     const blocks = entries[e].blocks ?? [];

@@ -12,8 +12,11 @@ namespace yanhai {
 namespace gtk {
 namespace {
 
-// The web process's memory, in MiB, that the engine's pressure handler keeps it under: it releases
-// caches from a third of it on, and more eagerly from three quarters. Never a kill.
+// The web process's memory, in MiB, that the engine's pressure handler keeps it under, measured
+// as its private dirty anonymous memory (about 150 MiB after the first look-ups, against about 350
+// of RSS): it releases caches from a third of it on, and from three quarters it also collects the
+// whole JavaScript heap, which otherwise grows for thousands of look-ups between the rare full
+// collections the engine starts itself. Never a kill.
 constexpr unsigned kWebProcessMemoryLimitMiB = 300;
 
 std::string profile_folder(const char* base, const std::string& identifier) {
