@@ -24,10 +24,15 @@
 //   new-window URI          the page asks for a new window
 //   process-failed KIND     browser | render: that process of the runtime ends
 //   move DX DY / resize W H the parent window is moved / resized
+//   minimize / restore / maximize   the parent window is shown so (ShowWindow)
 //   second-instance         starts yanhai again and waits for that process to end
 //   pixel                   notes the colour at the centre of the parent's client area
 //   window-close            the page calls window.close()
 //   close                   the user closes the window
+// Directives, anywhere in the script, shape the runtime before the shell starts it:
+//   hold-controller         as the step above
+//   old-runtime             the view lacks ICoreWebView2_19, as runtimes that predate it do
+//   memory-target-fails     the view refuses every memory usage target level (E_FAIL)
 // A failed expectation writes "FAIL: ..." and closes the window; the last line of a finished
 // script is "script ended".
 #define CINTERFACE
@@ -159,7 +164,13 @@ HRESULT STDMETHODCALLTYPE query(void* p, REFIID riid, void** out) {
       if (IsEqualIID(riid, *iid)) *out = object;
     }
   }
-  if (*out == nullptr) return E_NOINTERFACE;
+  if (*out == nullptr) {
+    // Only what a script can make the double lack is worth a line.
+    if (IsEqualIID(riid, IID_ICoreWebView2_19)) {
+      note(std::string("no interface ICoreWebView2_19 on ") + object->name);
+    }
+    return E_NOINTERFACE;
+  }
   ++object->refs;
   return S_OK;
 }
@@ -336,6 +347,8 @@ struct View : Object {
   Event close_requests{"WindowCloseRequested", {}};
   Document document;
   bool closed = false;
+  COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_target =
+      COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
 };
 
 struct Controller : Object {
@@ -356,6 +369,8 @@ struct State {
   ULONGLONG step_started = 0;
   bool ended = false;
   bool hold_controller = false;
+  bool old_runtime = false;
+  bool memory_target_fails = false;
   std::string out_folder;
   HWND parent = nullptr;
   Environment* environment = nullptr;
@@ -934,6 +949,28 @@ HRESULT STDMETHODCALLTYPE view_remove_filter(void* p, LPCWSTR uri,
   return E_INVALIDARG;
 }
 
+HRESULT STDMETHODCALLTYPE view_put_memory_target(void* p,
+                                                 COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) {
+  auto* view = self<View>(p);
+  if (view->closed) return kClosed;
+  const char* name = level == COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW      ? "low"
+                     : level == COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL ? "normal"
+                                                                              : "unknown";
+  if (state.memory_target_fails) {
+    note(std::string("refused memory-target ") + name);
+    return E_FAIL;
+  }
+  view->memory_target = level;
+  note(std::string("memory-target ") + name);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE view_get_memory_target(void* p,
+                                                 COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = self<View>(p)->memory_target;
+  return S_OK;
+}
+
 #define VIEW_EVENT(NAME, MEMBER)                                                    \
   HRESULT STDMETHODCALLTYPE view_add_##NAME(void* p, IUnknown* handler,             \
                                             EventRegistrationToken* t) {            \
@@ -951,8 +988,8 @@ VIEW_EVENT(ProcessFailed, failures)
 VIEW_EVENT(WindowCloseRequested, close_requests)
 
 View* new_view(Environment* environment) {
-  static ICoreWebView2Vtbl* v = [] {
-    auto* t = new_vtable<ICoreWebView2Vtbl>();
+  static ICoreWebView2_19Vtbl* v = [] {
+    auto* t = new_vtable<ICoreWebView2_19Vtbl>();
     set(t->get_Settings, &view_get_settings);
     set(t->get_Source, &view_get_source);
     set(t->Navigate, &view_navigate);
@@ -973,12 +1010,21 @@ View* new_view(Environment* environment) {
     BIND(ProcessFailed)
     BIND(WindowCloseRequested)
 #undef BIND
+    set(t->put_MemoryUsageTargetLevel, &view_put_memory_target);
+    set(t->get_MemoryUsageTargetLevel, &view_get_memory_target);
     return t;
   }();
   auto* view = new View{};
   view->vtbl = v;
   view->name = "ICoreWebView2";
-  view->iids = {&IID_ICoreWebView2};
+  // Every level up to the one the vtable is, as the runtime's view answers them.
+  view->iids = {&IID_ICoreWebView2,    &IID_ICoreWebView2_2,  &IID_ICoreWebView2_3,
+                &IID_ICoreWebView2_4,  &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6,
+                &IID_ICoreWebView2_7,  &IID_ICoreWebView2_8,  &IID_ICoreWebView2_9,
+                &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+                &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
+                &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18};
+  if (!state.old_runtime) view->iids.push_back(&IID_ICoreWebView2_19);
   view->settings = new_settings();
   view->environment = environment;
   return view;
@@ -1175,6 +1221,14 @@ bool run_step(const std::string& line) {
     }
     return true;
   }
+  if (verb == "minimize" || verb == "restore" || verb == "maximize") {
+    // Through Win32, as the title bar's buttons or the taskbar do: the shell sees its WM_SIZE.
+    ShowWindow(state.parent, verb == "minimize"  ? SW_MINIMIZE
+                             : verb == "restore" ? SW_RESTORE
+                                                 : SW_MAXIMIZE);
+    note("window " + verb + (IsIconic(state.parent) ? ", iconic" : ", shown"));
+    return true;
+  }
   if (verb == "second-instance") {
     // The user starts yanhai again while it runs. The second process gets no script.
     static HANDLE process = nullptr;
@@ -1339,6 +1393,14 @@ void start() {
     // Directives that shape the start run before it.
     if (line == "hold-controller") {
       state.hold_controller = true;
+      continue;
+    }
+    if (line == "old-runtime") {
+      state.old_runtime = true;
+      continue;
+    }
+    if (line == "memory-target-fails") {
+      state.memory_target_fails = true;
       continue;
     }
     state.steps.push_back(line);

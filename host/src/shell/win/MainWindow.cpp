@@ -124,7 +124,13 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM w, LPAR
       if (self->view_) self->view_->recreate();
       return 0;
     case WM_SIZE:
-      if (self->view_) self->view_->fit();
+      if (self->view_) {
+        self->view_->fit();
+        // SIZE_MAXHIDE and SIZE_MAXSHOW tell of other windows; this one's state is unchanged.
+        if (w == SIZE_MINIMIZED || w == SIZE_RESTORED || w == SIZE_MAXIMIZED) {
+          self->view_->minimized(w == SIZE_MINIMIZED);
+        }
+      }
       return 0;
     case WM_MOVE:
       if (self->view_) self->view_->moved();

@@ -64,6 +64,7 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
+  bool low_memory = false;  // the window is minimized, so the view's memory is to be kept low
 
   Parts(HWND w, const CommandRouter& r, const AssetServer& a, ViewOptions o,
         std::function<void(const std::string&)> f)
@@ -259,6 +260,9 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
           "the app-local origin cannot be answered");
     fit();
     check(controller->put_IsVisible(TRUE), "the web view cannot be shown");
+    // A view made (or made anew) while the window is minimized starts at the normal level.
+    low_memory = IsIconic(window) != FALSE;
+    if (low_memory) apply_memory_target();
     check(view->Navigate(widen(options.start_uri).c_str()), "the start page cannot be opened");
     if (GetFocus() == window) focus();
   }
@@ -285,6 +289,27 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   void moved() {
     // Popups of the view (a select's list) open where the window now is.
     if (controller) controller->NotifyParentWindowPositionChanged();
+  }
+
+  void minimized(bool now) {
+    if (now == low_memory) return;
+    low_memory = now;
+    apply_memory_target();
+  }
+
+  // The runtime's "low" target may trim and even swap out the browser's memory while scripts keep
+  // running, so the level goes back to normal as soon as the window shows again (the runtime does
+  // not do that by itself). The view stays visible meanwhile: the target needs no IsVisible
+  // change, and TrySuspend, which would move the level too, is never called. Best effort: a
+  // runtime older than ICoreWebView2_19 lacks it, and a refused level changes nothing the user
+  // sees, so neither is an error.
+  void apply_memory_target() {
+    if (!view) return;
+    if (auto view19 = view.query<ICoreWebView2_19>(IID_ICoreWebView2_19)) {
+      view19->put_MemoryUsageTargetLevel(low_memory
+                                             ? COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW
+                                             : COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL);
+    }
   }
 
   void send(const std::string& reply) {
@@ -416,6 +441,8 @@ void WebView::fit() { parts_->fit(); }
 void WebView::focus() { parts_->focus(); }
 
 void WebView::moved() { parts_->moved(); }
+
+void WebView::minimized(bool minimized) { parts_->minimized(minimized); }
 
 void WebView::recreate() { parts_->recreate(); }
 

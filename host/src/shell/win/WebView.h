@@ -59,6 +59,10 @@ class WebView {
   // Tells the view that the window has moved (WM_MOVE).
   void moved();
 
+  // Tells the view whether the window is minimized (WM_SIZE): while it is, the runtime is asked
+  // to keep the view's memory low.
+  void minimized(bool minimized);
+
   // Makes the view anew; UI thread, on kRecreate.
   void recreate();
 
