@@ -260,7 +260,8 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
           "the app-local origin cannot be answered");
     fit();
     check(controller->put_IsVisible(TRUE), "the web view cannot be shown");
-    // A view made (or made anew) while the window is minimized starts at the normal level.
+    // A new view starts at the normal level: one made (or made anew) while the window is
+    // minimized is set low at once.
     low_memory = IsIconic(window) != FALSE;
     if (low_memory) apply_memory_target();
     check(view->Navigate(widen(options.start_uri).c_str()), "the start page cannot be opened");
