@@ -388,8 +388,9 @@ describe('a long result', () => {
       return firstScreen(long)[0].blocks![0].content!.length;
     };
     try {
-      // Each group here is two lines of 24 px: the first pass still fills the window.
-      expect(2 * groupsAt(600) + 2).toBeGreaterThanOrEqual(600 / 24);
+      // Each group here is a sense and an example, 24 and 20 px high: the first pass still fills
+      // the window.
+      expect(groupsAt(600) * (24 + 20)).toBeGreaterThanOrEqual(600);
       expect(groupsAt(1000)).toBeGreaterThan(groupsAt(600));
     } finally {
       Object.defineProperty(window, 'innerHeight', { value: height, configurable: true });

@@ -1,7 +1,8 @@
 import type { Entry, SenseGroup } from '../data/entry';
 
-// The entry text's line height in CSS pixels (index.css: 16 px at 1.5).
-const LINE_PX = 24;
+// The entry text's shortest line in CSS pixels (index.css: a sense's line is 24 px, an
+// example's 20), so that the first pass fills the window even where no line wraps.
+const LINE_PX = 20;
 
 /**
  * About the window's height of entry text, counted in lines: a reading's heading, a sense, an
