@@ -78,7 +78,18 @@ start_menu() {
 check "the Start-Menu shortcut starts yanhai.exe in the install folder" start_menu
 
 registry() {
-  "$wine" reg export "$uninstall_key" "$work/key.reg" >/dev/null 2>&1 || { echo "no key $uninstall_key"; return 1; }
+  # In one full run Wine's reg.exe failed here right after the install, and in none of 43 runs
+  # since: it gets three tries, and a last failure shows what reg.exe said, so a missing key and
+  # a program that did not start are told apart.
+  local tries=1
+  until "$wine" reg export "$uninstall_key" "$work/key.reg" >"$work/reg.out" 2>&1; do
+    if [ "$tries" -ge 3 ]; then
+      echo "no key $uninstall_key (reg.exe, $tries tries: $(tr -d '\r' <"$work/reg.out" | head -c 300))"
+      return 1
+    fi
+    tries=$((tries + 1))
+    sleep 1
+  done
   python3 - "$work/key.reg" "$version" "$("$wine" winepath -w "$install_dir" | tr -d '\r')" <<'PY'
 import sys
 raw = open(sys.argv[1], 'rb').read()
