@@ -136,18 +136,23 @@ const PROBES = `
 const call = <T>(name: string, ...args: unknown[]) =>
   app.executeAsync(`return window.__soakMoves.${name}(...args);`, args) as Promise<T>;
 
+/** The engine's GC log so far, or undefined when there is none to read. */
+function gcLogText(): string | undefined {
+  if (!gcLog) return undefined;
+  try {
+    return readFileSync(gcLog, 'utf8');
+  } catch {
+    return undefined;
+  }
+}
+
 /**
  * The size of each JavaScript heap after its newest full or eden collection, in MiB, from the
  * engine's GC log (the page's heap in the web process, and the host's own for the channel).
  */
 function heapsAfterLastGc(): string {
-  if (!gcLog) return 'n/a';
-  let text = '';
-  try {
-    text = readFileSync(gcLog, 'utf8');
-  } catch {
-    return 'n/a';
-  }
+  const text = gcLogText();
+  if (text === undefined) return 'n/a';
   // JSC ends the line of each collection with "=> <size>kb, ... END]".
   const last = new Map<string, number>();
   for (const [, heap, kb] of text.matchAll(/\[GC<(0x[0-9a-f]+)>:[^\n]*=> (\d+)kb,[^\n]*END\]/g))
@@ -162,13 +167,8 @@ function heapsAfterLastGc(): string {
 
 /** How many eden and full collections the largest JavaScript heap (the page's) has had. */
 function collections(): string {
-  if (!gcLog) return 'n/a';
-  let text = '';
-  try {
-    text = readFileSync(gcLog, 'utf8');
-  } catch {
-    return 'n/a';
-  }
+  const text = gcLogText();
+  if (text === undefined) return 'n/a';
   const heaps = new Map<string, { eden: number; full: number; peak: number }>();
   for (const [, heap, kb, kind] of text.matchAll(
     /\[GC<(0x[0-9a-f]+)>: START \S+ (\d+)kb => (Eden|Full)Collection/g,
