@@ -33,7 +33,7 @@ VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "yanhai ${VERSION} setup"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=0 "LegalCopyright" "yanhai developers; the dictionary's sources under their own licences"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The yanhai authors. SPDX-License-Identifier: MIT; the dictionary's sources under their own licences"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
