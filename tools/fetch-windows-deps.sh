@@ -19,6 +19,18 @@ webview2_sha512=pDLSrpyma3xyOGXlw3Aowy7XceBdeJbukZzKLVdPCFvyfnn8PrCLylMn6c456ja0
 
 say() { printf '%s\n' "fetch-windows-deps: $*"; }
 
+# What was fetched once is kept in the user's cache under the checksum of the pins, so another
+# clone or a fresh build-win/ takes it from there instead of the network and SQLite's build.
+cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/yanhai
+cache=$cache_root/windows-deps-$(printf '%s\n' "$sqlite_sha256" "$brotli_sha256" "$webview2_sha512" |
+  sha256sum | cut -c1-16)
+parts=(sqlite brotli webview2)
+if [ -f "$cache/.complete" ]; then
+  for part in "${parts[@]}"; do
+    [ -d "$deps/$part" ] || cp -a "$cache/$part" "$deps/$part"
+  done
+fi
+
 apt_dir=$deps/apt
 apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o Debug::NoLocking=1
@@ -82,5 +94,10 @@ CSPROJ
   fi
   rm -rf "$deps/webview2" && mv "$package" "$deps/webview2"
   rm -rf "$restore"
+fi
+if [ ! -f "$cache/.complete" ]; then
+  rm -rf "$cache" && mkdir -p "$cache"
+  for part in "${parts[@]}"; do cp -a "$deps/$part" "$cache/$part"; done
+  touch "$cache/.complete"
 fi
 say "sources ready in $deps"

@@ -33,7 +33,9 @@ fi
 command -v clang++ >/dev/null || fail "clang++ is not installed (package clang)"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   mkdir -p "$build"
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
     -DYANHAI_FUZZ=ON -DYANHAI_BUILD_APP=OFF -DYANHAI_SANITIZE=address,undefined,fuzzer-no-link \
     >"$build/configure.log" 2>&1 || fail "configuring build-fuzz failed: $(tail -5 "$build/configure.log")"
 fi

@@ -103,6 +103,9 @@ flock 9
 
 deps
 compile
+if [ -n "$sources" ]; then
+  node "$here/check-sources.mjs" "$sources" || exit 1
+fi
 classics_dir=$(classics)
 want=$(inputs_hash "$classics_dir")
 stamp="$out.inputs"

@@ -4,7 +4,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-sources=${DICT_SOURCES:-$root/../shared/data}
+sources=${DICT_SOURCES:-${YANHAI_DATA:-$root/../shared/data}}
 args=("$root/build/dict.db")
 [ -d "$sources" ] && args+=("$sources")
 
