@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the app icon, an inscribed oracle-bone fragment, into oracle.png and oracle.ico.
+"""Draws the app icon, an inscribed oracle-bone fragment, into oracle.png and oracle.ico, and the
+page's copies of it (page/assets/oracle.svg in the top bars, page/public/favicon.svg): the one
+drawing of the icon.
 
 Standard library only (zlib, struct), so the icons can be redrawn on any machine:
     python3 host/icons/make_icons.py [OUT_DIR]
@@ -156,8 +158,43 @@ def bmp_image(rows):
     return ico_bytes(rows)[6 + 16:]
 
 
+def rgb(colour):
+    return '#%02x%02x%02x' % colour
+
+
+def svg(s):
+    """The same outline, shading and carving as vectors, s pixels square."""
+
+    def pt(p):
+        return '%.2f,%.2f' % (p[0] * s, p[1] * s)
+
+    outline = ' '.join(pt(p) for p in OUTLINE)
+    carving = '\n'.join(
+        f'    <line x1="{a[0] * s:.2f}" y1="{a[1] * s:.2f}" x2="{b[0] * s:.2f}" y2="{b[1] * s:.2f}"/>'
+        for a, b in STROKES)
+    # The raster shades along x + y from the top left (t = (x + y) / 1.6), and draws the edge
+    # as a band inside the outline: a stroke twice as wide, clipped to the shape.
+    return f'''<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="{s}" height="{s}" viewBox="0 0 {s} {s}">
+  <defs>
+    <linearGradient id="bone" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="{0.8 * s:.2f}" y2="{0.8 * s:.2f}">
+      <stop offset="0" stop-color="{rgb(BONE_LIGHT)}"/>
+      <stop offset="1" stop-color="{rgb(BONE_DARK)}"/>
+    </linearGradient>
+    <clipPath id="fragment"><polygon points="{outline}"/></clipPath>
+  </defs>
+  <polygon points="{outline}" fill="url(#bone)"/>
+  <polygon points="{outline}" fill="none" stroke="{rgb(EDGE)}" stroke-width="{2 * 0.035 * s:.2f}" clip-path="url(#fragment)"/>
+  <g stroke="{rgb(CARVING)}" stroke-width="{2 * STROKE_HALF_WIDTH * s:.2f}" stroke-linecap="round" clip-path="url(#fragment)">
+{carving}
+  </g>
+</svg>
+'''
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else here
     with open(os.path.join(out, 'oracle.png'), 'wb') as f:
         f.write(png_bytes(render(256, 3)))
     with open(os.path.join(out, 'oracle.ico'), 'wb') as f:
@@ -166,6 +203,12 @@ def main():
     images.append((256, png_bytes(render(256, 3))))
     with open(os.path.join(out, 'oracle-windows.ico'), 'wb') as f:
         f.write(icon_group_bytes(images))
+    # The page shows the same drawing: in its top bars and as the favicon.
+    if len(sys.argv) == 1:
+        page = os.path.join(here, '..', '..', 'page')
+        for path, size in (('assets/oracle.svg', 64), ('public/favicon.svg', 64)):
+            with open(os.path.join(page, path), 'w', encoding='utf-8') as f:
+                f.write(svg(size))
 
 
 if __name__ == '__main__':
