@@ -3,7 +3,7 @@
 host/icons/make_icons.py: OUT/<n>x<n>/apps/APP_ID.png for the sizes below (256 is the committed
 oracle.png) and OUT/scalable/apps/APP_ID.svg, the drawing's vector form.
 
-    python3 host/app/icons.py OUT APP_ID
+    python3 host/install/icons.py OUT APP_ID
 """
 import os
 import shutil
