@@ -78,7 +78,7 @@ npm_ci_if_changed() {
 
 build_page() {
   local newest
-  newest=$(find page tools/fonts package.json package-lock.json vite.config.ts tsconfig.json -newer dist/index.html \
+  newest=$(find page tools/fonts tools/pictures package.json package-lock.json vite.config.ts tsconfig.json -newer dist/index.html \
     -not -path '*/tests/*' -print -quit 2>/dev/null || true)
   if [ ! -f dist/index.html ] || [ -n "$newest" ]; then
     step "building the page into dist/"
@@ -106,64 +106,6 @@ build_native() {
     package) options+=(-DYANHAI_WERROR=ON) ;;
   esac
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-  cmake --build build -j "$(nproc)"
-}
-
-# The Windows programs, cross-built and run under Wine; fetch-windows-deps.sh needs tclsh,
-# openssl and dpkg-source.
-cross_packages=(binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix wine64 tcl openssl dpkg-dev)
-# The release packages and their checks.
-package_packages=(nsis lintian desktop-file-utils appstream dpkg-dev)
-
-apt_packages=("${app_packages[@]}")
-case $mode in
-  test) apt_packages+=("${test_packages[@]}" "${cross_packages[@]}" "${package_packages[@]}") ;;
-  package) apt_packages+=("${cross_packages[@]}" "${package_packages[@]}") ;;
-esac
-
-install_system_packages() {
-  local missing=()
-  for p in "${apt_packages[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  command -v node >/dev/null 2>&1 || missing+=(nodejs npm)
-  if ((${#missing[@]})); then
-    step "installing ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
-}
-
-# npm ci only when the lock file differs from the one the installed tree was made from.
-npm_ci_if_changed() {
-  local dir=$1
-  local stamp="$dir/node_modules/.yanhai-lock.sha256"
-  local want
-  want=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
-  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
-    step "npm ci in ${dir#"$root"/}"
-    (cd "$dir" && npm ci --no-audit --no-fund)
-    echo "$want" >"$stamp"
-  fi
-}
-
-build_page() {
-  local newest
-  newest=$(find page tools/fonts package.json package-lock.json vite.config.ts tsconfig.json -newer dist/index.html \
-    -not -path '*/tests/*' -print -quit 2>/dev/null || true)
-  if [ ! -f dist/index.html ] || [ -n "$newest" ]; then
-    step "building the page into dist/"
-    npm run --silent build
-  fi
-}
-
-build_native() {
-  step "building the native programs into build/"
-  if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYANHAI_WERROR=ON
-  fi
   cmake --build build -j "$(nproc)"
 }
 
