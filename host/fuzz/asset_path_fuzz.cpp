@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
+#include "assets/SchemeOrigin.h"
 
 namespace yanhai::test {
 const AssetSet& fixture_site();  // host/tests/fixtures/site, embedded by yanhai-embed
@@ -16,7 +16,7 @@ const AssetSet& fixture_site();  // host/tests/fixtures/site, embedded by yanhai
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const yanhai::AssetSet& set = yanhai::test::fixture_site();
-  static const yanhai::AssetServer server(set, yanhai::kAppOrigin);
+  static const yanhai::AssetServer server(set, yanhai::kSchemeOrigin);
   static const std::set<std::string> bodies = [] {
     std::set<std::string> all;
     for (const auto key : set.keys()) all.insert(*set.load(key));

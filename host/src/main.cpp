@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "BuildConfig.h"
-#include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "assets/SchemeOrigin.h"
 #include "channel/CommandHost.h"
 #include "shell/common/AppConfig.h"
 #include "shell/gtk/Application.h"
@@ -30,7 +30,7 @@ int main() {
   try {
     // The host's commands; the bridge's registry exists before any window does.
     yanhai::CommandHost host;
-    yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
+    yanhai::AssetServer assets(yanhai::embedded_page_assets(), yanhai::kSchemeOrigin);
     // Parses the version and the development address: a bad one stops here.
     yanhai::AppContext context =
         yanhai::make_app_context(yanhai::app_configuration(kDevUrl, kAutomation));

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/ContentType.h"
 #include "assets/EmbeddedAssets.h"
+#include "assets/SchemeOrigin.h"
 
 namespace yanhai::test {
 const AssetSet& fixture_site();  // host/tests/fixtures/site, embedded by yanhai-embed
@@ -81,7 +81,7 @@ void PrintTo(const ServeCase& c, std::ostream* os) { *os << '"' << c.address << 
 class Serving : public testing::TestWithParam<ServeCase> {};
 
 TEST_P(Serving, AnswersFromTheSetWithItsType) {
-  const AssetServer server(test::fixture_site(), kAppOrigin);
+  const AssetServer server(test::fixture_site(), kSchemeOrigin);
   const HttpResponse response = server.serve(GetParam().address);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, fixture(GetParam().file));

@@ -1,6 +1,6 @@
 // Answers every request to the app-local origin from an asset set.
 //
-//   AssetServer server(embedded_page_assets(), kAppOrigin);
+//   AssetServer server(embedded_page_assets(), kSchemeOrigin);
 //   server.serve("/detail/%E4%B8%80?x=1");   // 200, the entry document as "text/html"
 //
 // A name that is no file of the set falls back to "<name>.html", "<name>/index.html" and

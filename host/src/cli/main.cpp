@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "assets/SchemeOrigin.h"
 #include "channel/CommandHost.h"
 
 #ifdef _WIN32
@@ -52,7 +52,7 @@ int invoke() {
 
 // Status line, "Name: value" headers, an empty line, then the body bytes unchanged.
 int get(std::string_view address) {
-  const yanhai::AssetServer server(yanhai::embedded_page_assets(), yanhai::kAppOrigin);
+  const yanhai::AssetServer server(yanhai::embedded_page_assets(), yanhai::kSchemeOrigin);
   const yanhai::HttpResponse response = server.serve(address);
   std::string head = std::to_string(response.status) + "\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\n";

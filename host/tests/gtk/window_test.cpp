@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/AppOrigin.h"
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
+#include "assets/SchemeOrigin.h"
 #include "shell/common/PageRules.h"
 #include "shell/gtk/AppScheme.h"
 #include "shell/gtk/CommandChannel.h"
@@ -72,10 +72,10 @@ std::string page_eval(WebKitWebView* view, const std::string& body) {
 class MainWindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    assets_ = std::make_unique<AssetServer>(embedded_page_assets(), kAppOrigin);
+    assets_ = std::make_unique<AssetServer>(embedded_page_assets(), kSchemeOrigin);
     host_ = std::make_unique<test::CommandHost>();
     context_ = webkit_web_context_new_ephemeral();
-    AppScheme::register_on(context_, std::string(kAppOrigin), *assets_);
+    AppScheme::register_on(context_, std::string(kSchemeOrigin), *assets_);
   }
 
   static void TearDownTestSuite() {
@@ -87,12 +87,12 @@ class MainWindowTest : public testing::Test {
   void SetUp() override {
     const WindowConfig config = main_window_config();
     window_ = std::make_unique<MainWindow>(g_app, context_, config, host_->router,
-                                           AddressPolicy({std::string(kAppOrigin)}),
-                                           std::string(kAppOrigin) + "/", ViewOptions{});
+                                           AddressPolicy({std::string(kSchemeOrigin)}),
+                                           std::string(kSchemeOrigin) + "/", ViewOptions{});
     // The page redirects "/" to "/home" once it has opened its database.
     ASSERT_TRUE(spin_until([&] {
       const char* uri = webkit_web_view_get_uri(window_->view());
-      return uri != nullptr && std::string(uri) == std::string(kAppOrigin) + "/home";
+      return uri != nullptr && std::string(uri) == std::string(kSchemeOrigin) + "/home";
     })) << webkit_web_view_get_uri(window_->view());
   }
 
@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, FileDropReportsPathsAsData) {
   EXPECT_EQ(drops, R"([["/tmp/it's \"a\" \\ </script>.txt","/tmp/)"
                    "\xef\xbf\xbd"
                    R"(.bin"]])");
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), std::string(kAppOrigin) + "/home");
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), std::string(kSchemeOrigin) + "/home");
 }
 
 TEST_F(MainWindowTest, ChannelRefusesPagesOfOtherOrigins) {
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, ChannelRefusesPagesOfOtherOrigins) {
   WebKitWebView* other = WEBKIT_WEB_VIEW(
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr)));
   {
-    CommandChannel channel(other, host_->router, AddressPolicy({std::string(kAppOrigin)}));
+    CommandChannel channel(other, host_->router, AddressPolicy({std::string(kSchemeOrigin)}));
     webkit_web_view_load_html(other, "<!doctype html><p>elsewhere</p>", "https://example.com/");
     ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(other); }));
     EXPECT_EQ(page_eval(other, R"JS(

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "assets/AppOrigin.h"
+#include "assets/SchemeOrigin.h"
 #include "shell/gtk/AppScheme.h"
 #include "shell/gtk/MainWindow.h"
 
@@ -80,7 +80,7 @@ void Application::on_startup(GtkApplication*, void* data) {
                    "memory-pressure-settings", pressure.get(), nullptr)));
   WebKitWebContext* web_context = self->web_context_.get();
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-  AppScheme::register_on(web_context, std::string(kAppOrigin), self->assets_);
+  AppScheme::register_on(web_context, std::string(kSchemeOrigin), self->assets_);
   if (self->context_.config.allow_automation) {
     webkit_web_context_set_automation_allowed(web_context, TRUE);
     g_signal_connect(web_context, "automation-started",
@@ -106,8 +106,8 @@ void Application::on_activate(GtkApplication*, void* data) {
 }
 
 void Application::open_windows() {
-  std::vector<std::string> origins{std::string(kAppOrigin)};
-  std::string start_base(kAppOrigin);
+  std::vector<std::string> origins{std::string(kSchemeOrigin)};
+  std::string start_base(kSchemeOrigin);
   if (context_.dev_origin) {
     origins.push_back(*context_.dev_origin);
     start_base = *context_.dev_origin;
