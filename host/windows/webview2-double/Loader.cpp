@@ -46,7 +46,7 @@ struct Target {
     ULONG(STDMETHODCALLTYPE* AddRef)(Target*);
     ULONG(STDMETHODCALLTYPE* Release)(Target*);
     HRESULT(STDMETHODCALLTYPE* Invoke)(Target*, HRESULT, IUnknown*);
-  }* vtbl;
+  } * vtbl;
 };
 struct Relay {
   const RelayVtbl* vtbl;

@@ -1057,9 +1057,8 @@ HRESULT STDMETHODCALLTYPE menu_item_get_name(void* p, LPWSTR* out) {
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE menu_item_get_kind(void* p, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* out) {
-  *out = self<MenuItem>(p)->item_name == "separator"
-             ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR
-             : COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
+  *out = self<MenuItem>(p)->item_name == "separator" ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR
+                                                     : COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
   return S_OK;
 }
 
@@ -1083,7 +1082,8 @@ HRESULT STDMETHODCALLTYPE menu_items_get_count(void* p, UINT32* out) {
   *out = static_cast<UINT32>(self<MenuItems>(p)->items.size());
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE menu_items_get(void* p, UINT32 index, ICoreWebView2ContextMenuItem** out) {
+HRESULT STDMETHODCALLTYPE menu_items_get(void* p, UINT32 index,
+                                         ICoreWebView2ContextMenuItem** out) {
   auto& items = self<MenuItems>(p)->items;
   if (index >= items.size()) return E_INVALIDARG;
   ++items[index]->refs;
@@ -1134,17 +1134,17 @@ MenuArgs* new_menu_args(const std::string& where) {
   items->name = "ICoreWebView2ContextMenuItemCollection";
   items->iids = {&IID_ICoreWebView2ContextMenuItemCollection};
   const std::vector<std::string> names =
-      where == "field"  ? std::vector<std::string>{"emoji", "separator", "undo", "redo",
-                                                   "separator", "cut", "copy", "paste",
-                                                   "pasteAndMatchStyle", "selectAll", "separator",
-                                                   "inspectElement"}
-      : where == "page" ? std::vector<std::string>{"back", "forward", "reload", "separator",
-                                                   "saveAs", "print", "separator", "copy",
-                                                   "copyLinkToHighlight", "selectAll", "separator",
-                                                   "inspectElement"}
-                        : std::vector<std::string>{"back", "forward", "reload", "separator",
-                                                   "saveAs", "print", "separator",
-                                                   "inspectElement"};
+      where == "field" ? std::vector<std::string>{"emoji",     "separator", "undo",
+                                                  "redo",      "separator", "cut",
+                                                  "copy",      "paste",     "pasteAndMatchStyle",
+                                                  "selectAll", "separator", "inspectElement"}
+      : where == "page"
+          ? std::vector<std::string>{"back",      "forward",   "reload",
+                                     "separator", "saveAs",    "print",
+                                     "separator", "copy",      "copyLinkToHighlight",
+                                     "selectAll", "separator", "inspectElement"}
+          : std::vector<std::string>{"back",   "forward", "reload",    "separator",
+                                     "saveAs", "print",   "separator", "inspectElement"};
   for (const std::string& name : names) items->items.push_back(new_menu_item(name));
   auto* a = new MenuArgs{};
   a->vtbl = v;
@@ -1153,7 +1153,6 @@ MenuArgs* new_menu_args(const std::string& where) {
   a->items = items;
   return a;
 }
-
 
 // The view.
 const HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
@@ -1459,9 +1458,8 @@ LRESULT CALLBACK watch_parent(HWND window, UINT message, WPARAM w, LPARAM l, UIN
     // The shell's part is over: whatever it still holds of the runtime's is a leak.
     auto held = [](const Object* o) { return o == nullptr ? 0L : o->refs; };
     note("window gone; the shell still holds environment=" +
-         std::to_string(held(state.environment)) +
-         " controller=" + std::to_string(held(state.controller)) +
-         " view=" + std::to_string(held(state.view)));
+         std::to_string(held(state.environment)) + " controller=" +
+         std::to_string(held(state.controller)) + " view=" + std::to_string(held(state.view)));
   }
   return DefSubclassProc(window, message, w, l);
 }

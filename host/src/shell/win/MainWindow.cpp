@@ -32,9 +32,7 @@ void follow_theme(HWND window) {
 
 // The page's own background and text colours (its stylesheet's root, light and dark), so that
 // nothing changes colour when the page paints over the window.
-COLORREF page_background() {
-  return dark_theme() ? RGB(0x2f, 0x2f, 0x2f) : RGB(0xf6, 0xf6, 0xf6);
-}
+COLORREF page_background() { return dark_theme() ? RGB(0x2f, 0x2f, 0x2f) : RGB(0xf6, 0xf6, 0xf6); }
 COLORREF page_text() { return dark_theme() ? RGB(0xf6, 0xf6, 0xf6) : RGB(0x0f, 0x0f, 0x0f); }
 
 // What shows before the page paints and while the window grows: the page's own background.
