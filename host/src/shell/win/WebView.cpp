@@ -157,7 +157,8 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     // What the view shows before its first frame of the page: the window's own background,
     // which is the page's. Set on DefaultBackgroundColor alone, the colour may come too late and
     // leave a white flicker; the runtime reads this variable when it starts.
-    if (options.transparent) SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
+    if (options.transparent)
+      SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
     auto on_environment = handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [](Parts& self, HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
@@ -252,95 +253,68 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     if (GetFocus() == window) focus();
   }
 
-  void attach_events() {
+  // Adds `on` as the handler of one of the view's events: `add` is the view's add_ method of
+  // that event, `iid` its handler interface.
+  template <typename V, typename H, typename A>
+  void listen(V* target, HRESULT (STDMETHODCALLTYPE V::*add)(H*, EventRegistrationToken*),
+              REFIID iid, HRESULT (Parts::*on)(A*), const char* what) {
     EventRegistrationToken token;
-    check(view->add_WebMessageReceived(
-              handler<ICoreWebView2WebMessageReceivedEventHandler>(
-                  IID_ICoreWebView2WebMessageReceivedEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                    self.on_message(args);
-                    return S_OK;
-                  })
-                  .get(),
-              &token),
-          "the command channel cannot be attached");
-    check(view->add_NavigationStarting(
-              handler<ICoreWebView2NavigationStartingEventHandler>(
-                  IID_ICoreWebView2NavigationStartingEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                    self.on_navigation(args);
-                    return S_OK;
-                  })
-                  .get(),
-              &token),
-          "the navigation lock cannot be attached");
-    check(view->add_NewWindowRequested(
-              handler<ICoreWebView2NewWindowRequestedEventHandler>(
-                  IID_ICoreWebView2NewWindowRequestedEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                    self.on_new_window(args);
-                    // Handled without a new window: no window loads, and the page's window.open
-                    // gets a stand-in window object.
-                    return args->put_Handled(TRUE);
-                  })
-                  .get(),
-              &token),
-          "new windows cannot be refused");
-    check(view->add_WindowCloseRequested(handler<ICoreWebView2WindowCloseRequestedEventHandler>(
-                                             IID_ICoreWebView2WindowCloseRequestedEventHandler,
-                                             [](Parts& self, ICoreWebView2*, IUnknown*) {
-                                               // window.close() from the page closes the window, as
-                                               // on every platform.
-                                               PostMessageW(self.window, WM_CLOSE, 0, 0);
-                                               return S_OK;
-                                             })
-                                             .get(),
-                                         &token),
-          "the page's window.close cannot be attached");
-    check(view->add_ProcessFailed(
-              handler<ICoreWebView2ProcessFailedEventHandler>(
-                  IID_ICoreWebView2ProcessFailedEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-                    self.on_process_failed(args);
-                    return S_OK;
-                  })
-                  .get(),
-              &token),
-          "the web view's failures cannot be watched");
-    check(view->add_NavigationCompleted(
-              handler<ICoreWebView2NavigationCompletedEventHandler>(
-                  IID_ICoreWebView2NavigationCompletedEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-                    BOOL success = FALSE;
-                    args->get_IsSuccess(&success);
-                    // A page that loads answers again: there is nothing left to wait for.
-                    if (success && self.unresponsive) self.dismiss_notice();
-                    return S_OK;
-                  })
-                  .get(),
-              &token),
-          "the page's loads cannot be watched");
+    ComPtr<H> made = handler<H>(
+        iid, [on](Parts& self, ICoreWebView2*, A* args) -> HRESULT { return (self.*on)(args); });
+    check((target->*add)(made.get(), &token), what);
+  }
+
+  void attach_events() {
+    ICoreWebView2* v = view.get();
+    listen(v, &ICoreWebView2::add_WebMessageReceived,
+           IID_ICoreWebView2WebMessageReceivedEventHandler, &Parts::on_message,
+           "the command channel cannot be attached");
+    listen(v, &ICoreWebView2::add_NavigationStarting,
+           IID_ICoreWebView2NavigationStartingEventHandler, &Parts::on_navigation,
+           "the navigation lock cannot be attached");
+    listen(v, &ICoreWebView2::add_NewWindowRequested,
+           IID_ICoreWebView2NewWindowRequestedEventHandler, &Parts::on_new_window,
+           "new windows cannot be refused");
+    listen(v, &ICoreWebView2::add_WindowCloseRequested,
+           IID_ICoreWebView2WindowCloseRequestedEventHandler, &Parts::on_close_requested,
+           "the page's window.close cannot be attached");
+    listen(v, &ICoreWebView2::add_ProcessFailed, IID_ICoreWebView2ProcessFailedEventHandler,
+           &Parts::on_process_failed, "the web view's failures cannot be watched");
+    listen(v, &ICoreWebView2::add_NavigationCompleted,
+           IID_ICoreWebView2NavigationCompletedEventHandler, &Parts::on_navigation_completed,
+           "the page's loads cannot be watched");
+    listen(v, &ICoreWebView2::add_WebResourceRequested,
+           IID_ICoreWebView2WebResourceRequestedEventHandler, &Parts::on_request,
+           "the app-local origin cannot be answered");
     // Best effort: a runtime older than ICoreWebView2_11 keeps its whole menu.
     if (auto view11 = view.query<ICoreWebView2_11>(IID_ICoreWebView2_11)) {
-      view11->add_ContextMenuRequested(
-          handler<ICoreWebView2ContextMenuRequestedEventHandler>(
-              IID_ICoreWebView2ContextMenuRequestedEventHandler,
-              [](Parts&, ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs* args) {
-                trim_context_menu(args);
-                return S_OK;
-              })
-              .get(),
-          &token);
+      try {
+        listen(view11.get(), &ICoreWebView2_11::add_ContextMenuRequested,
+               IID_ICoreWebView2ContextMenuRequestedEventHandler, &Parts::on_context_menu,
+               "the context menu cannot be trimmed");
+      } catch (const StartupError&) {
+        // The menu stays whole; nothing else depends on it.
+      }
     }
-    check(view->add_WebResourceRequested(handler<ICoreWebView2WebResourceRequestedEventHandler>(
-                                             IID_ICoreWebView2WebResourceRequestedEventHandler,
-                                             [](Parts& self, ICoreWebView2*,
-                                                ICoreWebView2WebResourceRequestedEventArgs* args) {
-                                               return self.on_request(args);
-                                             })
-                                             .get(),
-                                         &token),
-          "the app-local origin cannot be answered");
+  }
+
+  HRESULT on_close_requested(IUnknown*) {
+    // window.close() from the page closes the window, as on every platform.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return S_OK;
+  }
+
+  HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+    BOOL success = FALSE;
+    args->get_IsSuccess(&success);
+    // A page that loads answers again: there is nothing left to wait for.
+    if (success && unresponsive) dismiss_notice();
+    return S_OK;
+  }
+
+  HRESULT on_context_menu(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+    trim_context_menu(args);
+    return S_OK;
   }
 
   static void trim_context_menu(ICoreWebView2ContextMenuRequestedEventArgs* args) {
@@ -425,7 +399,12 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     if (view) view->PostWebMessageAsString(widen(reply).c_str());
   }
 
-  void on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    receive(args);
+    return S_OK;
+  }
+
+  void receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
     CoString source;
     CoString message;
     args->get_Source(source.put());
@@ -487,18 +466,19 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     }
   }
 
-  void on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
+  HRESULT on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
     CoString uri;
     args->get_Uri(uri.put());
     NavigationDecision decision = decide_navigation(options.policy, uri.utf8());
-    if (decision.action == NavigationAction::allow) return;
+    if (decision.action == NavigationAction::allow) return S_OK;
     args->put_Cancel(TRUE);
     if (decision.action == NavigationAction::file_drop && options.file_drop) {
       report_drop({decision.dropped_path});
     }
+    return S_OK;
   }
 
-  void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
     // A file dropped on a page that does not take it asks for a window showing the file.
     CoString uri;
     args->get_Uri(uri.put());
@@ -506,13 +486,16 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     if (decision.action == NavigationAction::file_drop && options.file_drop) {
       report_drop({decision.dropped_path});
     }
+    // Handled without a new window: no window loads, and the page's window.open gets a stand-in
+    // window object.
+    return args->put_Handled(TRUE);
   }
 
   // The failures the app must handle itself; the runtime recovers from the others (GPU, utility
   // and helper processes) on its own, and the page has no subframes of its own.
-  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind;
-    if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+    if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
     switch (kind) {
       case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
       case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
@@ -523,8 +506,7 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
         browser_gone = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
         if (!may_recover()) {
           unresponsive = false;
-          notice.show(L"页面接连意外退出，已停止自动重新加载。",
-                      {{Notice::kReload, L"重新加载"}});
+          notice.show(L"页面接连意外退出，已停止自动重新加载。", {{Notice::kReload, L"重新加载"}});
           show_if_seen();
         } else if (browser_gone) {
           PostMessageW(window, WebView::kRecreate, 0, 0);
@@ -537,13 +519,13 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
         // doing, so the user decides, once.
         if (notice.showing()) break;
         unresponsive = true;
-        notice.show(L"页面没有响应。",
-                    {{Notice::kReload, L"重新加载"}, {Notice::kWait, L"等待"}});
+        notice.show(L"页面没有响应。", {{Notice::kReload, L"重新加载"}, {Notice::kWait, L"等待"}});
         show_if_seen();
         break;
       default:
         break;
     }
+    return S_OK;
   }
 
   bool may_recover() {
