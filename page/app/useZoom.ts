@@ -19,8 +19,9 @@ function clamp(percent: number): number {
 }
 
 /**
- * Scales the whole page in steps of 10 % between 50 % and 200 %, from the returned callbacks and
- * from the keyboard: Ctrl+= (or Ctrl++) zooms in, Ctrl+- out, Ctrl+0 back to 100 %.
+ * Scales the whole page in steps of 10 % between 50 % and 200 %, from the returned callbacks, the
+ * keyboard (Ctrl+= or Ctrl++ zooms in, Ctrl+- out, Ctrl+0 back to 100 %) and the mouse wheel with
+ * Ctrl held (up zooms in).
  */
 export function useZoom(): Zoom {
   const [percent, setPercent] = useState(NORMAL_ZOOM);
@@ -49,6 +50,18 @@ export function useZoom(): Zoom {
     event.preventDefault();
     setPercent((p) => (change === 0 ? NORMAL_ZOOM : clamp(p + change)));
   });
+
+  // The engine's own wheel zoom would be a second zoom that Ctrl+0 does not undo and the tool box
+  // does not show. Not passive, so that it can be prevented.
+  useEffect(() => {
+    const onWheel = (event: WheelEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.deltaY === 0) return;
+      event.preventDefault();
+      setPercent((p) => clamp(p + (event.deltaY < 0 ? STEP : -STEP)));
+    };
+    window.addEventListener('wheel', onWheel, { passive: false });
+    return () => window.removeEventListener('wheel', onWheel);
+  }, []);
 
   return { percent, zoomIn, zoomOut, reset };
 }

@@ -240,5 +240,21 @@ describe('tool box', () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: '0' }));
     });
     expect(zoom()).toBe('0.6');
+
+    // The wheel with Ctrl zooms the page, not the engine; without Ctrl it scrolls.
+    const wheel = (deltaY: number, ctrlKey: boolean) => {
+      const event = new WheelEvent('wheel', { deltaY, ctrlKey, cancelable: true });
+      act(() => {
+        window.dispatchEvent(event);
+      });
+      return event.defaultPrevented;
+    };
+    expect(wheel(-100, true)).toBe(true);
+    expect(zoom()).toBe('0.7');
+    expect(wheel(100, true)).toBe(true);
+    expect(wheel(100, true)).toBe(true);
+    expect(zoom()).toBe('0.5');
+    expect(wheel(-100, false)).toBe(false);
+    expect(zoom()).toBe('0.5');
   });
 });

@@ -1,11 +1,41 @@
 // The WebView2 runtime double's runtime part (yanhai-webview2-double.dll), for tests only.
 //
 // It implements, over the pinned SDK's C interface declarations, the objects yanhai.exe uses:
-// the environment, the controller, the view, its settings and the event arguments. Where the
-// shell depends on it the behaviour is real: completions and events arrive later on the UI
-// thread, handlers are added and removed, the resource filter matches its wildcards, a
-// navigation raises NavigationStarting and then asks WebResourceRequested for the document,
-// reading the shell's response stream. Every other method answers E_NOTIMPL and is noted.
+// the environment, the controller, the view, its settings and the event arguments. It is as
+// unkind as the runtime may be by WebView2.idl, and each rule below quotes the sentence it
+// models. Every other method answers E_NOTIMPL and is noted.
+//
+// Rules:
+// - Completions and events never run inside the call that causes them: they are posted to the
+//   UI thread ("This method runs asynchronously", of every method with a completion handler).
+// - An added script is ready only when its completion has run, later than a navigation asked for
+//   meanwhile: "This method runs asynchronously, and you must wait for the completion handler to
+//   finish before the injected script is ready to run." A document made before then has no glue.
+// - Creation completions reach the shell through code of the loader DLL (Loader.cpp).
+// - "The WebView2 environment and all other WebView2 objects are single threaded": a call from
+//   another thread is refused with RPC_E_WRONG_THREAD and fails the script.
+// - Close: "the WebView releases the associated references to any associated event handlers
+//   when `Close` is run"; "After running `Close`, most methods will fail and event handlers stop
+//   running." A Release below zero fails the script.
+// - IsVisible FALSE hides the page: "There are CPU and memory benefits when the page is hidden.
+//   For instance, Chromium has code that throttles activities on the page like animations".
+//   Bounds are noted as they are put, 0 x 0 included: the page lays out at that size.
+// - ProcessFailed, every kind the shell may meet: BROWSER_PROCESS_EXITED ("The app has to
+//   recreate a new WebView to recover"), RENDER_PROCESS_EXITED ("A new render process is
+//   created automatically and navigated to an error page"), RENDER_PROCESS_UNRESPONSIVE ("will
+//   continue to be raised every few seconds until the renderer process has become responsive
+//   again"), each with a reason of ICoreWebView2ProcessFailedEventArgs2 (LAUNCH_FAILED: "The
+//   process failed to launch"; OUT_OF_MEMORY) that may come again after every recovery.
+// - NavigationCompleted "runs when the WebView has completely loaded (concurrently when
+//   `body.onload` runs)": after the document and its content, never before.
+// - Zoom: with IsZoomControlEnabled TRUE (its default) Ctrl+mouse wheel zooms the view itself
+//   ("When disabled, the user is not able to zoom using Ctrl++, Ctrl+-, or Ctrl+mouse wheel");
+//   only when it is off does the page get the wheel.
+// - The context menu: "If the host doesn't handle the event, WebView will display the default
+//   context menu", which holds "saveAs", "print" and the like.
+// - The first frame before any DefaultBackgroundColor put takes effect is white, unless
+//   WEBVIEW2_DEFAULT_BACKGROUND_COLOR is set: "setting the color by API can still leave the app
+//   with a white flicker ... Setting the color via environment variable solves this issue."
 //
 // No script engine runs here. A script (YANHAI_WEBVIEW2_SCRIPT, one step per line) plays the
 // page: it posts what the page's glue would post and loads what the page would load; the double
@@ -15,6 +45,12 @@
 //   absent TEXT             no transcript line so far contains TEXT
 //   wait MS                 let time pass
 //   hold-controller         controller creation completes only when the parent window goes
+//   click TEXT              the user presses the window's button labelled TEXT
+//   panel TEXT              wait until the window's own controls show TEXT ("panel: A | B")
+//   count-lines LINE N      exactly N transcript lines so far are LINE
+//   ctrl-wheel              the user turns the mouse wheel up with Ctrl held, over the page
+//   context-menu WHERE      the user asks for the context menu: page (a selection), field, blank
+//   unresponsive N          the page's process hangs: N UNRESPONSIVE failures, 300 ms apart
 //   get PATH [NAME]         the page loads PATH (or a full address); body saved as NAME
 //   post WIRE               the glue posts a wire message, from the current document
 //   post-from URI WIRE      the same, the message's source being URI
@@ -22,7 +58,8 @@
 //   drop PATH               files dropped on the page: the glue's drop message with the files
 //   navigate URI            the page navigates (a link); reload: the user reloads
 //   new-window URI          the page asks for a new window
-//   process-failed KIND     browser | render: that process of the runtime ends
+//   process-failed KIND [REASON]  browser | render: that process of the runtime ends;
+//                           REASON crashed (default) | launch-failed | out-of-memory
 //   move DX DY / resize W H the parent window is moved / resized
 //   minimize / restore / maximize   the parent window is shown so (ShowWindow)
 //   second-instance         starts yanhai again and waits for that process to end
@@ -33,6 +70,8 @@
 //   hold-controller         as the step above
 //   old-runtime             the view lacks ICoreWebView2_19, as runtimes that predate it do
 //   memory-target-fails     the view refuses every memory usage target level (E_FAIL)
+//   render-launch-fails     every page's render process fails to launch (RENDER_PROCESS_EXITED,
+//                           LAUNCH_FAILED), the first one and every one after a recovery
 // A failed expectation writes "FAIL: ..." and closes the window; the last line of a finished
 // script is "script ended".
 #define CINTERFACE
@@ -137,6 +176,28 @@ void later(std::function<void()> task) {
   PostMessageW(queue_window, kRunTasks, 0, 0);
 }
 
+// Runs `task` on the UI thread once `ms` have passed: after whatever is posted meanwhile.
+std::vector<std::pair<ULONGLONG, std::function<void()>>> timed;
+void later_after(ULONGLONG ms, std::function<void()> task) {
+  timed.emplace_back(GetTickCount64() + ms, std::move(task));
+}
+
+void run_due_tasks() {
+  const ULONGLONG now = GetTickCount64();
+  std::vector<std::function<void()>> due;
+  for (auto at = timed.begin(); at != timed.end();) {
+    if (at->first <= now) {
+      due.push_back(std::move(at->second));
+      at = timed.erase(at);
+    } else {
+      ++at;
+    }
+  }
+  for (auto& task : due) task();
+}
+
+void fail(const std::string& why);
+
 // ---- objects -----------------------------------------------------------------------------------
 
 // Every object: a C vtable pointer first, then what QueryInterface answers and a count of the
@@ -175,8 +236,16 @@ HRESULT STDMETHODCALLTYPE query(void* p, REFIID riid, void** out) {
   return S_OK;
 }
 ULONG STDMETHODCALLTYPE add_ref(void* p) { return static_cast<ULONG>(++self<Object>(p)->refs); }
-// The double keeps its objects until the process ends: nothing it hands out dangles.
-ULONG STDMETHODCALLTYPE release(void* p) { return static_cast<ULONG>(--self<Object>(p)->refs); }
+// The double keeps its objects until the process ends: nothing it hands out dangles. A release
+// of a reference the shell does not hold would free the runtime's object under someone else.
+ULONG STDMETHODCALLTYPE release(void* p) {
+  auto* object = self<Object>(p);
+  if (object->refs <= 0) {
+    fail(std::string(object->name) + " released once more than it was referenced");
+    return 0;
+  }
+  return static_cast<ULONG>(--object->refs);
+}
 
 constexpr std::size_t kMaxSlots = 160;
 
@@ -258,6 +327,7 @@ struct Document {
   int next_sequence = 1;
   std::set<std::string> waiting;  // sequence numbers of posts not yet settled
   bool alive = false;
+  bool glue = false;  // the shell's script ran in it: window.yanhai exists
 };
 
 std::string random_token() {
@@ -331,6 +401,25 @@ struct MessageArgs : Object {
 
 struct FailureArgs : Object {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
+};
+
+struct CompletedArgs : Object {
+  BOOL success = TRUE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+};
+
+struct MenuItem : Object {
+  std::string item_name;
+};
+
+struct MenuItems : Object {
+  std::vector<MenuItem*> items;
+};
+
+struct MenuArgs : Object {
+  MenuItems* items = nullptr;
+  BOOL handled = FALSE;
 };
 
 struct View : Object {
@@ -345,8 +434,12 @@ struct View : Object {
   Event resources{"WebResourceRequested", {}};
   Event failures{"ProcessFailed", {}};
   Event close_requests{"WindowCloseRequested", {}};
+  Event completions{"NavigationCompleted", {}};
+  Event menus{"ContextMenuRequested", {}};
   Document document;
+  std::string address;  // the last address navigated to, which Reload loads again
   bool closed = false;
+  bool handlers_released = false;
   COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_target =
       COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
 };
@@ -354,6 +447,7 @@ struct View : Object {
 struct Controller : Object {
   View* view = nullptr;
   RECT bounds{};
+  bool visible = true;
   bool closed = false;
 };
 
@@ -371,6 +465,7 @@ struct State {
   bool hold_controller = false;
   bool old_runtime = false;
   bool memory_target_fails = false;
+  bool render_launch_fails = false;
   std::string out_folder;
   HWND parent = nullptr;
   Environment* environment = nullptr;
@@ -445,9 +540,13 @@ int fetch(const std::string& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
 // ---- navigation and documents ------------------------------------------------------------------
 
 NavigationArgs* new_navigation_args(const std::string& uri, bool user);
+void complete_navigation(View* view, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
+void process_fails(View* view, COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                   COREWEBVIEW2_PROCESS_FAILED_REASON reason);
 
 // The runtime's navigation: NavigationStarting, then (not cancelled) the document's request,
-// then a new document into which the added scripts are run.
+// then a new document into which the scripts that are ready by now are run, then, once its
+// content has loaded, NavigationCompleted.
 void navigate_to(std::string uri, bool user) {
   View* view = state.view;
   if (view == nullptr || view->closed) return;
@@ -456,7 +555,20 @@ void navigate_to(std::string uri, bool user) {
       view->navigation, reinterpret_cast<ICoreWebView2*>(view),
       reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(args));
   note("navigation-starting " + uri + (args->cancel ? " cancelled" : ""));
-  if (args->cancel) return;
+  if (args->cancel) {
+    complete_navigation(view, FALSE, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    return;
+  }
+  view->address = uri;
+  if (state.render_launch_fails) {
+    // The page's process does not start: the navigation ends in the runtime's error page.
+    view->document.alive = false;
+    note("process ended: render (launch-failed)");
+    complete_navigation(view, FALSE, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+    process_fails(view, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                  COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED);
+    return;
+  }
   int status = fetch(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, "");
   Document& d = view->document;
   d = Document{};
@@ -464,9 +576,13 @@ void navigate_to(std::string uri, bool user) {
   d.uri = uri;
   d.token = random_token();
   d.alive = true;
+  d.glue = !view->key.empty();
   note("document " + std::to_string(d.number) + " " + uri + " status=" + std::to_string(status) +
        " scripts=" + std::to_string(view->scripts.size()) +
-       (view->key.empty() ? " without-glue" : " with-glue"));
+       (d.glue ? " with-glue" : " without-glue"));
+  complete_navigation(view, status >= 200 && status < 300 ? TRUE : FALSE,
+                      status == 0 ? COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED
+                                  : COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
 }
 
 // What the page receives from PostWebMessageAsString, handled as the glue would: a reply
@@ -518,11 +634,23 @@ std::string glue_message(const std::string& wire) {
   return d.token + " " + sequence + " " + state.view->key + wire;
 }
 
+DWORD ui_thread = 0;
+
+// The runtime's objects belong to the UI thread; other threads get RPC_E_WRONG_THREAD.
+bool on_ui_thread(const char* what) {
+  if (GetCurrentThreadId() == ui_thread) return true;
+  fail(std::string(what) + " called off the UI thread");
+  return false;
+}
+#define UI_THREAD_ONLY(WHAT) \
+  if (!on_ui_thread(WHAT)) return RPC_E_WRONG_THREAD
+
 // ---- the interfaces' methods -------------------------------------------------------------------
 
 // Settings: every boolean the shell puts is kept and noted.
 #define SETTING(NAME)                                                   \
   HRESULT STDMETHODCALLTYPE settings_put_##NAME(void* p, BOOL value) {  \
+    UI_THREAD_ONLY("put_" #NAME);                                       \
     self<Settings>(p)->values[#NAME] = value;                           \
     note(std::string("setting " #NAME " ") + (value ? "on" : "off"));   \
     return S_OK;                                                        \
@@ -827,28 +955,203 @@ HRESULT STDMETHODCALLTYPE failure_get_kind(void* p, COREWEBVIEW2_PROCESS_FAILED_
   *out = self<FailureArgs>(p)->kind;
   return S_OK;
 }
+HRESULT STDMETHODCALLTYPE failure_get_reason(void* p, COREWEBVIEW2_PROCESS_FAILED_REASON* out) {
+  *out = self<FailureArgs>(p)->reason;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE failure_get_exit_code(void*, int* out) {
+  *out = 1;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE failure_get_description(void*, LPWSTR* out) {
+  *out = co_string("");
+  return S_OK;
+}
 
-FailureArgs* new_failure_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-  static ICoreWebView2ProcessFailedEventArgsVtbl* v = [] {
-    auto* t = new_vtable<ICoreWebView2ProcessFailedEventArgsVtbl>();
+FailureArgs* new_failure_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                              COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  static ICoreWebView2ProcessFailedEventArgs2Vtbl* v = [] {
+    auto* t = new_vtable<ICoreWebView2ProcessFailedEventArgs2Vtbl>();
     set(t->get_ProcessFailedKind, &failure_get_kind);
+    set(t->get_Reason, &failure_get_reason);
+    set(t->get_ExitCode, &failure_get_exit_code);
+    set(t->get_ProcessDescription, &failure_get_description);
     return t;
   }();
   auto* a = new FailureArgs{};
   a->vtbl = v;
   a->name = "ICoreWebView2ProcessFailedEventArgs";
-  a->iids = {&IID_ICoreWebView2ProcessFailedEventArgs};
+  a->iids = {&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2};
   a->kind = kind;
+  a->reason = reason;
   return a;
 }
 
-DWORD ui_thread = 0;
+const char* failure_name(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+      return "browser";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+      return "render";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      return "unresponsive";
+    default:
+      return "other";
+  }
+}
 
-// The runtime's objects belong to the UI thread; other threads get RPC_E_WRONG_THREAD.
-bool on_ui_thread(const char* what) {
-  if (GetCurrentThreadId() == ui_thread) return true;
-  note(std::string("FAIL: ") + what + " called off the UI thread");
-  return false;
+// Raises ProcessFailed later, as the runtime does once it has seen the process go.
+void process_fails(View* view, COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                   COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  later([view, kind, reason] {
+    if (view->closed && kind != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) return;
+    FailureArgs* args = new_failure_args(kind, reason);
+    note(std::string("process-failed event ") + failure_name(kind));
+    raise<ICoreWebView2ProcessFailedEventHandler>(
+        view->failures, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
+  });
+}
+
+// NavigationCompleted.
+HRESULT STDMETHODCALLTYPE completed_get_success(void* p, BOOL* out) {
+  *out = self<CompletedArgs>(p)->success;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE completed_get_status(void* p, COREWEBVIEW2_WEB_ERROR_STATUS* out) {
+  *out = self<CompletedArgs>(p)->status;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE completed_get_id(void*, UINT64* out) {
+  *out = static_cast<UINT64>(state.documents);
+  return S_OK;
+}
+
+void complete_navigation(View* view, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  static ICoreWebView2NavigationCompletedEventArgsVtbl* v = [] {
+    auto* t = new_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>();
+    set(t->get_IsSuccess, &completed_get_success);
+    set(t->get_WebErrorStatus, &completed_get_status);
+    set(t->get_NavigationId, &completed_get_id);
+    return t;
+  }();
+  auto* a = new CompletedArgs{};
+  a->vtbl = v;
+  a->name = "ICoreWebView2NavigationCompletedEventArgs";
+  a->iids = {&IID_ICoreWebView2NavigationCompletedEventArgs};
+  a->success = success ? TRUE : FALSE;
+  a->status = status;
+  // After the content: the page's own scripts have run by then.
+  later_after(50, [view, a] {
+    if (view->closed) return;
+    note(std::string("navigation-completed ") + (a->success ? "ok" : "failed"));
+    raise<ICoreWebView2NavigationCompletedEventHandler>(
+        view->completions, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(a));
+  });
+}
+
+// The context menu: its items and their collection.
+HRESULT STDMETHODCALLTYPE menu_item_get_name(void* p, LPWSTR* out) {
+  *out = co_string(self<MenuItem>(p)->item_name);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE menu_item_get_kind(void* p, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* out) {
+  *out = self<MenuItem>(p)->item_name == "separator" ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR
+                                                     : COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
+  return S_OK;
+}
+
+MenuItem* new_menu_item(const std::string& name) {
+  static ICoreWebView2ContextMenuItemVtbl* v = [] {
+    auto* t = new_vtable<ICoreWebView2ContextMenuItemVtbl>();
+    set(t->get_Name, &menu_item_get_name);
+    set(t->get_Label, &menu_item_get_name);
+    set(t->get_Kind, &menu_item_get_kind);
+    return t;
+  }();
+  auto* m = new MenuItem{};
+  m->vtbl = v;
+  m->name = "ICoreWebView2ContextMenuItem";
+  m->iids = {&IID_ICoreWebView2ContextMenuItem};
+  m->item_name = name;
+  return m;
+}
+
+HRESULT STDMETHODCALLTYPE menu_items_get_count(void* p, UINT32* out) {
+  *out = static_cast<UINT32>(self<MenuItems>(p)->items.size());
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE menu_items_get(void* p, UINT32 index,
+                                         ICoreWebView2ContextMenuItem** out) {
+  auto& items = self<MenuItems>(p)->items;
+  if (index >= items.size()) return E_INVALIDARG;
+  ++items[index]->refs;
+  *out = reinterpret_cast<ICoreWebView2ContextMenuItem*>(items[index]);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE menu_items_remove(void* p, UINT32 index) {
+  auto& items = self<MenuItems>(p)->items;
+  if (index >= items.size()) return E_INVALIDARG;
+  items.erase(items.begin() + index);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE menu_get_items(void* p, ICoreWebView2ContextMenuItemCollection** out) {
+  MenuItems* items = self<MenuArgs>(p)->items;
+  ++items->refs;
+  *out = reinterpret_cast<ICoreWebView2ContextMenuItemCollection*>(items);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE menu_put_handled(void* p, BOOL handled) {
+  self<MenuArgs>(p)->handled = handled;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE menu_get_handled(void* p, BOOL* out) {
+  *out = self<MenuArgs>(p)->handled;
+  return S_OK;
+}
+
+// The runtime's default menu: where the page has a selection, in a text field, or on the page
+// with neither.
+MenuArgs* new_menu_args(const std::string& where) {
+  static ICoreWebView2ContextMenuItemCollectionVtbl* items_v = [] {
+    auto* t = new_vtable<ICoreWebView2ContextMenuItemCollectionVtbl>();
+    set(t->get_Count, &menu_items_get_count);
+    set(t->GetValueAtIndex, &menu_items_get);
+    set(t->RemoveValueAtIndex, &menu_items_remove);
+    return t;
+  }();
+  static ICoreWebView2ContextMenuRequestedEventArgsVtbl* v = [] {
+    auto* t = new_vtable<ICoreWebView2ContextMenuRequestedEventArgsVtbl>();
+    set(t->get_MenuItems, &menu_get_items);
+    set(t->put_Handled, &menu_put_handled);
+    set(t->get_Handled, &menu_get_handled);
+    return t;
+  }();
+  auto* items = new MenuItems{};
+  items->vtbl = items_v;
+  items->name = "ICoreWebView2ContextMenuItemCollection";
+  items->iids = {&IID_ICoreWebView2ContextMenuItemCollection};
+  const std::vector<std::string> names =
+      where == "field" ? std::vector<std::string>{"emoji",     "separator", "undo",
+                                                  "redo",      "separator", "cut",
+                                                  "copy",      "paste",     "pasteAndMatchStyle",
+                                                  "selectAll", "separator", "inspectElement"}
+      : where == "page"
+          ? std::vector<std::string>{"back",      "forward",   "reload",
+                                     "separator", "saveAs",    "print",
+                                     "separator", "copy",      "copyLinkToHighlight",
+                                     "selectAll", "separator", "inspectElement"}
+          : std::vector<std::string>{"back",   "forward", "reload",    "separator",
+                                     "saveAs", "print",   "separator", "inspectElement"};
+  for (const std::string& name : names) items->items.push_back(new_menu_item(name));
+  auto* a = new MenuArgs{};
+  a->vtbl = v;
+  a->name = "ICoreWebView2ContextMenuRequestedEventArgs";
+  a->iids = {&IID_ICoreWebView2ContextMenuRequestedEventArgs};
+  a->items = items;
+  return a;
 }
 
 // The view.
@@ -865,6 +1168,7 @@ HRESULT STDMETHODCALLTYPE view_get_source(void* p, LPWSTR* out) {
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE view_navigate(void* p, LPCWSTR uri) {
+  UI_THREAD_ONLY("Navigate");
   if (self<View>(p)->closed) return kClosed;
   std::string target = narrow(uri);
   note("navigate " + target);
@@ -872,34 +1176,42 @@ HRESULT STDMETHODCALLTYPE view_navigate(void* p, LPCWSTR uri) {
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE view_reload(void* p) {
+  UI_THREAD_ONLY("Reload");
   if (self<View>(p)->closed) return kClosed;
   note("reload");
-  later([] { navigate_to(state.view->document.uri, false); });
+  later([] { navigate_to(state.view->address, false); });
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE
 view_add_script(void* p, LPCWSTR script,
                 ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) {
+  UI_THREAD_ONLY("AddScriptToExecuteOnDocumentCreated");
   auto* view = self<View>(p);
   if (view->closed) return kClosed;
   std::string text = narrow(script);
-  view->scripts.push_back(text);
-  // The glue is called as yanhaiChannel('KEY', handler): the key is what the page prefixes.
-  const std::string call = "yanhaiChannel('";
-  std::size_t at = text.rfind(call);
-  if (at != std::string::npos) {
-    std::size_t end = text.find('\'', at + call.size());
-    view->key = text.substr(at + call.size(), end - at - call.size());
-  }
   note("script added, " + std::to_string(text.size()) + " bytes" +
        (text.find("postMessageWithAdditionalObjects") != std::string::npos ? ", sends drops" : ""));
-  if (done != nullptr) {
-    done->lpVtbl->AddRef(done);
-    later([done] {
+  if (done != nullptr) done->lpVtbl->AddRef(done);
+  // Ready only once the completion runs, and that is after any navigation asked for meanwhile.
+  later_after(100, [view, text, done] {
+    if (view->closed) {
+      if (done != nullptr) done->lpVtbl->Release(done);
+      return;
+    }
+    view->scripts.push_back(text);
+    // The glue is called as yanhaiChannel('KEY', handler): the key is what the page prefixes.
+    const std::string call = "yanhaiChannel('";
+    std::size_t at = text.rfind(call);
+    if (at != std::string::npos) {
+      std::size_t end = text.find('\'', at + call.size());
+      view->key = text.substr(at + call.size(), end - at - call.size());
+    }
+    note("script ready");
+    if (done != nullptr) {
       done->lpVtbl->Invoke(done, S_OK, L"script-1");
       done->lpVtbl->Release(done);
-    });
-  }
+    }
+  });
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE view_execute_script(void* p, LPCWSTR script,
@@ -931,6 +1243,7 @@ HRESULT STDMETHODCALLTYPE view_post_json(void* p, LPCWSTR message) {
 }
 HRESULT STDMETHODCALLTYPE view_add_filter(void* p, LPCWSTR uri,
                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  UI_THREAD_ONLY("AddWebResourceRequestedFilter");
   auto* view = self<View>(p);
   view->filters.push_back({narrow(uri), context});
   note("filter " + narrow(uri) + " context=" + std::to_string(static_cast<int>(context)));
@@ -974,6 +1287,7 @@ HRESULT STDMETHODCALLTYPE view_get_memory_target(void* p,
 #define VIEW_EVENT(NAME, MEMBER)                                                    \
   HRESULT STDMETHODCALLTYPE view_add_##NAME(void* p, IUnknown* handler,             \
                                             EventRegistrationToken* t) {            \
+    UI_THREAD_ONLY("add_" #NAME);                                                   \
     if (self<View>(p)->closed) return kClosed;                                      \
     return add_handler(self<View>(p)->MEMBER, handler, t);                          \
   }                                                                                 \
@@ -986,6 +1300,8 @@ VIEW_EVENT(NewWindowRequested, new_window)
 VIEW_EVENT(WebResourceRequested, resources)
 VIEW_EVENT(ProcessFailed, failures)
 VIEW_EVENT(WindowCloseRequested, close_requests)
+VIEW_EVENT(NavigationCompleted, completions)
+VIEW_EVENT(ContextMenuRequested, menus)
 
 View* new_view(Environment* environment) {
   static ICoreWebView2_19Vtbl* v = [] {
@@ -1009,6 +1325,8 @@ View* new_view(Environment* environment) {
     BIND(WebResourceRequested)
     BIND(ProcessFailed)
     BIND(WindowCloseRequested)
+    BIND(NavigationCompleted)
+    BIND(ContextMenuRequested)
 #undef BIND
     set(t->put_MemoryUsageTargetLevel, &view_put_memory_target);
     set(t->get_MemoryUsageTargetLevel, &view_get_memory_target);
@@ -1039,6 +1357,7 @@ HRESULT STDMETHODCALLTYPE controller_get_view(void* p, ICoreWebView2** out) {
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE controller_put_bounds(void* p, RECT bounds) {
+  UI_THREAD_ONLY("put_Bounds");
   auto* c = self<Controller>(p);
   if (c->closed) return kClosed;
   c->bounds = bounds;
@@ -1051,8 +1370,19 @@ HRESULT STDMETHODCALLTYPE controller_get_bounds(void* p, RECT* out) {
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE controller_put_visible(void* p, BOOL visible) {
-  if (self<Controller>(p)->closed) return kClosed;
+  UI_THREAD_ONLY("put_IsVisible");
+  auto* c = self<Controller>(p);
+  if (c->closed) return kClosed;
   note(std::string("visible ") + (visible ? "yes" : "no"));
+  if (c->visible != (visible != FALSE)) {
+    c->visible = visible != FALSE;
+    // Hidden, the page's animations and timers are throttled (document.hidden).
+    note(c->visible ? "page shown" : "page hidden");
+  }
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE controller_get_visible(void* p, BOOL* out) {
+  *out = self<Controller>(p)->visible ? TRUE : FALSE;
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE controller_move_focus(void* p, COREWEBVIEW2_MOVE_FOCUS_REASON) {
@@ -1065,12 +1395,24 @@ HRESULT STDMETHODCALLTYPE controller_notify_position(void* p) {
   note("parent-position-changed");
   return S_OK;
 }
+void release_handlers(View* view) {
+  for (Event* event : {&view->messages, &view->navigation, &view->new_window, &view->resources,
+                       &view->failures, &view->close_requests, &view->completions, &view->menus}) {
+    for (auto& [token, handler] : std::exchange(event->handlers, {})) {
+      handler->lpVtbl->Release(handler);
+    }
+  }
+}
+
 HRESULT STDMETHODCALLTYPE controller_close(void* p) {
+  UI_THREAD_ONLY("Close");
   auto* c = self<Controller>(p);
-  if (c->closed) return S_OK;
+  if (c->closed && c->view->handlers_released) return S_OK;
   c->closed = true;
   c->view->closed = true;
   c->view->document.alive = false;
+  c->view->handlers_released = true;
+  release_handlers(c->view);
   note("controller closed");
   return S_OK;
 }
@@ -1087,6 +1429,7 @@ Controller* new_controller(View* view) {
     set(t->put_Bounds, &controller_put_bounds);
     set(t->get_Bounds, &controller_get_bounds);
     set(t->put_IsVisible, &controller_put_visible);
+    set(t->get_IsVisible, &controller_get_visible);
     set(t->MoveFocus, &controller_move_focus);
     set(t->NotifyParentWindowPositionChanged, &controller_notify_position);
     set(t->Close, &controller_close);
@@ -1112,9 +1455,18 @@ LRESULT CALLBACK watch_parent(HWND window, UINT message, WPARAM w, LPARAM l, UIN
       handler->lpVtbl->Invoke(handler, E_ABORT, nullptr);
       handler->lpVtbl->Release(handler);
     }
+    // The shell's part is over: whatever it still holds of the runtime's is a leak.
+    auto held = [](const Object* o) { return o == nullptr ? 0L : o->refs; };
+    note("window gone; the shell still holds environment=" +
+         std::to_string(held(state.environment)) + " controller=" +
+         std::to_string(held(state.controller)) + " view=" + std::to_string(held(state.view)));
   }
   return DefSubclassProc(window, message, w, l);
 }
+
+// What the view shows before the page paints: white, unless the environment variable gave a
+// colour when the runtime started ("#AARRGGBB"), or the shell's DefaultBackgroundColor later.
+std::string first_frame = "white";
 
 void complete_controller(Environment* environment,
                          ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
@@ -1122,18 +1474,35 @@ void complete_controller(Environment* environment,
   Controller* controller = new_controller(view);
   state.view = view;
   state.controller = controller;
-  note("controller created");
+  note("controller created; first frame " + first_frame);
   handler->lpVtbl->Invoke(handler, S_OK, reinterpret_cast<ICoreWebView2Controller*>(controller));
   handler->lpVtbl->Release(handler);
 }
 
+// The shell's handler behind a relay of the loader (Loader.cpp), made while the loader is here.
+ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* through_loader(
+    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+  using Relay = void* (*)(void*);
+  HMODULE loader = GetModuleHandleW(L"WebView2Loader.dll");
+  auto relay = loader == nullptr ? nullptr
+                                 : reinterpret_cast<Relay>(reinterpret_cast<void*>(
+                                       GetProcAddress(loader, "double_relay")));
+  if (relay == nullptr) {
+    fail("the loader is not loaded while the runtime is used");
+    handler->lpVtbl->AddRef(handler);
+    return handler;
+  }
+  return static_cast<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*>(relay(handler));
+}
+
 HRESULT STDMETHODCALLTYPE environment_create_controller(
-    void* p, HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
-  if (handler == nullptr) return E_POINTER;
+    void* p, HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* shell) {
+  UI_THREAD_ONLY("CreateCoreWebView2Controller");
+  if (shell == nullptr) return E_POINTER;
   auto* environment = self<Environment>(p);
   state.parent = parent;
   SetWindowSubclass(parent, &watch_parent, 1, 0);
-  handler->lpVtbl->AddRef(handler);
+  ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler = through_loader(shell);
   note("controller requested");
   if (state.hold_controller) {
     state.held = handler;
@@ -1262,6 +1631,49 @@ bool run_step(const std::string& line) {
          "; main windows: " + std::to_string(windows));
     return true;
   }
+  if (verb == "count-lines") {
+    std::size_t space = rest.rfind(' ');
+    const std::string wanted = rest.substr(0, space);
+    const long want = std::stol(rest.substr(space + 1));
+    long seen = 0;
+    for (const std::string& seen_line : transcript.lines) seen += seen_line == wanted ? 1 : 0;
+    if (seen != want) {
+      fail("\"" + wanted + "\" " + std::to_string(seen) + " times, not " + std::to_string(want));
+    }
+    return true;
+  }
+  if (verb == "click" || verb == "panel") {
+    // The window's own controls over the view: what the user sees there, and presses.
+    std::vector<HWND> children;
+    EnumChildWindows(
+        state.parent,
+        [](HWND child, LPARAM list) -> BOOL {
+          if (IsWindowVisible(child)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    std::string texts;
+    for (HWND child : children) {
+      wchar_t text[256];
+      GetWindowTextW(child, text, 256);
+      std::string label = narrow(text);
+      if (verb == "click" && label == rest) {
+        note("clicked " + rest);
+        PostMessageW(state.parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(child));
+        return true;
+      }
+      texts += (texts.empty() ? "" : " | ") + label;
+    }
+    if (verb == "click") {
+      fail("no button \"" + rest + "\" in the window");
+      return true;
+    }
+    const std::string shown = "panel: " + (texts.empty() ? std::string("none") : texts);
+    if (shown.find(rest) == std::string::npos) return false;
+    note(shown);
+    return true;
+  }
   if (verb == "pixel") {
     // What the window shows where the view is not painting yet: its client area's centre.
     RECT area;
@@ -1284,6 +1696,9 @@ bool run_step(const std::string& line) {
     later([uri = absolute(address), save] {
       fetch(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH, save);
     });
+  } else if ((verb == "post" || verb == "post-from" || verb == "drop") && !view->document.glue) {
+    fail("document " + std::to_string(view->document.number) +
+         " has no glue: window.yanhai is undefined and every call of the page fails");
   } else if (verb == "post") {
     page_posts(view->document.uri, glue_message(rest), nullptr);
   } else if (verb == "post-from") {
@@ -1300,7 +1715,7 @@ bool run_step(const std::string& line) {
   } else if (verb == "navigate") {
     later([uri = absolute(rest)] { navigate_to(uri, true); });
   } else if (verb == "reload") {
-    later([] { navigate_to(state.view->document.uri, true); });
+    later([] { navigate_to(state.view->address, true); });
   } else if (verb == "new-window") {
     later([view, uri = rest] {
       NewWindowArgs* args = new_new_window_args(uri);
@@ -1320,21 +1735,54 @@ bool run_step(const std::string& line) {
       note("window-close requested");
     });
   } else if (verb == "process-failed") {
-    bool browser = rest == "browser";
+    auto [kind, why] = split(rest);
+    bool browser = kind == "browser";
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason =
+        why == "launch-failed"   ? COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED
+        : why == "out-of-memory" ? COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY
+                                 : COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
     // The page is gone at once; the event follows.
     view->document.alive = false;
     note(std::string("process ended: ") + rest);
     if (browser) {
+      // "The WebView automatically moves to the Closed state."
       view->closed = true;
       state.controller->closed = true;
     }
-    later([view, browser] {
-      FailureArgs* args =
-          new_failure_args(browser ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
-                                   : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
-      raise<ICoreWebView2ProcessFailedEventHandler>(
-          view->failures, reinterpret_cast<ICoreWebView2*>(view),
-          reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
+    process_fails(view,
+                  browser ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
+                          : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                  reason);
+  } else if (verb == "unresponsive") {
+    // The page hangs; the runtime says so every few seconds until it answers again.
+    note("page hangs");
+    const int times = std::stoi(rest);
+    for (int i = 0; i < times; ++i) {
+      later_after(300 * static_cast<ULONGLONG>(i), [view] {
+        process_fails(view, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                      COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+      });
+    }
+  } else if (verb == "ctrl-wheel") {
+    later([view] {
+      auto& values = view->settings->values;
+      const bool runtime_zooms =
+          values.count("IsZoomControlEnabled") == 0 || values["IsZoomControlEnabled"] != FALSE;
+      note(runtime_zooms ? "the runtime zoomed the view; the page still says 100 %"
+                         : "the page gets ctrl+wheel");
+    });
+  } else if (verb == "context-menu") {
+    later([view, where = rest] {
+      MenuArgs* args = new_menu_args(where);
+      raise<ICoreWebView2ContextMenuRequestedEventHandler>(
+          view->menus, reinterpret_cast<ICoreWebView2*>(view),
+          reinterpret_cast<ICoreWebView2ContextMenuRequestedEventArgs*>(args));
+      std::string shown;
+      for (const MenuItem* item : args->items->items) {
+        shown += (shown.empty() ? "" : ",") + item->item_name;
+      }
+      note(args->handled ? std::string("context menu: none shown")
+                         : "context menu: " + (shown.empty() ? std::string("empty") : shown));
     });
   } else {
     fail("unknown step \"" + line + "\"");
@@ -1366,6 +1814,7 @@ LRESULT CALLBACK queue_procedure(HWND window, UINT message, WPARAM w, LPARAM l) 
     return 0;
   }
   if (message == WM_TIMER && w == kScriptTimer) {
+    run_due_tasks();
     advance();
     return 0;
   }
@@ -1403,6 +1852,10 @@ void start() {
       state.memory_target_fails = true;
       continue;
     }
+    if (line == "render-launch-fails") {
+      state.render_launch_fails = true;
+      continue;
+    }
     state.steps.push_back(line);
   }
   note("script of " + std::to_string(state.steps.size()) + " steps");
@@ -1426,6 +1879,13 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
   start();
   if (handler == nullptr) return E_POINTER;
   note("environment requested, profile " + narrow(profile));
+  // The browser process reads the variable from the environment it inherits.
+  wchar_t colour[32];
+  DWORD length = GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", colour, 32);
+  if (length > 0 && length < 32) {
+    first_frame = "#" + narrow(colour);
+    note("WEBVIEW2_DEFAULT_BACKGROUND_COLOR=" + narrow(colour));
+  }
   Environment* environment = new_environment();
   state.environment = environment;
   handler->lpVtbl->AddRef(handler);
@@ -1437,11 +1897,5 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
   return S_OK;
 }
 
-// The shell freed the loader: which of the runtime's objects does it still hold?
-extern "C" __declspec(dllexport) void double_loader_unloaded() {
-  auto held = [](const Object* o) { return o == nullptr ? 0L : o->refs; };
-  note(
-      "loader freed; the shell still holds environment=" + std::to_string(held(state.environment)) +
-      " controller=" + std::to_string(held(state.controller)) +
-      " view=" + std::to_string(held(state.view)));
-}
+// The shell freed the loader, whose code the runtime may still call.
+extern "C" __declspec(dllexport) void double_loader_unloaded() { note("loader freed"); }

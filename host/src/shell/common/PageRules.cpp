@@ -147,49 +147,4 @@ std::optional<ChannelEnvelope> open_envelope(std::string_view message) {
   return envelope;
 }
 
-// WebView2 posts a reply to whatever document is current; the envelope's mark and number let the
-// reply settle the one post it answers and nothing in a later document (a reload while a command
-// runs). A drop's files carry their paths only as a message's additional objects.
-std::string webview2_channel_adapter(const std::string& key, bool drops) {
-  std::string script = R"JS((() => {
-  const channel = window.chrome && window.chrome.webview;
-  if (!channel) return undefined;
-  const mark = Array.from(crypto.getRandomValues(new Uint8Array(16)),
-    (b) => b.toString(16).padStart(2, '0')).join('');
-  const waiting = new Map();
-  let next = 1;
-  channel.addEventListener('message', (event) => {
-    const data = event.data;
-    if (typeof data !== 'string' || !data.startsWith(mark + ' ')) return;
-    const rest = data.slice(mark.length + 1);
-    const space = rest.indexOf(' ');
-    const settle = waiting.get(rest.slice(0, space));
-    if (settle) settle(rest.slice(space + 1));
-  });
-)JS";
-  if (drops) {
-    script += R"JS(  const files = (event) =>
-    event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
-  window.addEventListener('dragover', (event) => { if (files(event)) event.preventDefault(); });
-  window.addEventListener('drop', (event) => {
-    if (!files(event)) return;
-    event.preventDefault();
-    channel.postMessageWithAdditionalObjects(mark + ' 0 ' + ')JS" +
-              key + R"JS(' + 'drop', event.dataTransfer.files);
-  });
-)JS";
-  }
-  script += R"JS(  return {
-    postMessage(text) {
-      return new Promise((resolve) => {
-        const post = String(next++);
-        waiting.set(post, (reply) => { waiting.delete(post); resolve(reply); });
-        channel.postMessage(mark + ' ' + post + ' ' + text);
-      });
-    },
-  };
-})())JS";
-  return script;
-}
-
 }  // namespace yanhai

@@ -61,10 +61,10 @@ struct ChannelEnvelope {
 // The envelope of `message`, or nothing when it has none.
 std::optional<ChannelEnvelope> open_envelope(std::string_view message);
 
-// The glue's handler over WebView2's chrome.webview (a JavaScript expression): each post goes in
-// an envelope with this document's random mark, and a reply settles only the post its envelope
-// names. With `drops`, files dropped on the page go to the host as the message
-// "<mark> 0 <key>drop" whose additional objects are the files.
+// The glue's handler over WebView2's chrome.webview (a JavaScript expression calling
+// webview2_channel.js): each post goes in an envelope with this document's random mark, and a
+// reply settles only the post its envelope names. With `drops`, files dropped on the page go to
+// the host as the message "<mark> 0 <key>drop" whose additional objects are the files.
 std::string webview2_channel_adapter(const std::string& key, bool drops);
 
 }  // namespace yanhai

@@ -21,6 +21,36 @@ std::wstring profile_folder(const std::string& identifier) {
   return folder + L"\\" + widen(identifier);
 }
 
+namespace {
+
+bool is_file(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The folder of yanhai.exe, whatever the length of its path.
+std::wstring program_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.find_last_of(L'\\'));
+}
+
+}  // namespace
+
+void choose_working_folder() {
+  if (is_file(L"dict.db")) return;
+  const std::wstring folder = program_folder();
+  if (!folder.empty() && is_file(folder + L"\\dict.db")) SetCurrentDirectoryW(folder.c_str());
+}
+
 Application::Application(AppContext context, const CommandRouter& router, const AssetServer& assets)
     : context_(std::move(context)), router_(router), assets_(assets) {}
 

@@ -38,5 +38,11 @@ class Application {
 // %LOCALAPPDATA%\<identifier>: the web view's profile folder.
 std::wstring profile_folder(const std::string& identifier);
 
+// The page opens "./dict.db" in the working folder. When that folder has none and the program's
+// own folder has one (an installed yanhai started from a terminal, another folder or a shortcut
+// without one), the program's folder becomes the working folder; a dict.db in the working folder
+// is always the one opened. Call before anything else uses the working folder.
+void choose_working_folder();
+
 }  // namespace win
 }  // namespace yanhai

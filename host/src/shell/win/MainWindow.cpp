@@ -30,11 +30,16 @@ void follow_theme(HWND window) {
   DwmSetWindowAttribute(window, kDarkTitleBar, &dark, sizeof dark);
 }
 
+// The page's own background and text colours (its stylesheet's root, light and dark), so that
+// nothing changes colour when the page paints over the window.
+COLORREF page_background() { return dark_theme() ? RGB(0x2f, 0x2f, 0x2f) : RGB(0xf6, 0xf6, 0xf6); }
+COLORREF page_text() { return dark_theme() ? RGB(0xf6, 0xf6, 0xf6) : RGB(0x0f, 0x0f, 0x0f); }
+
 // What shows before the page paints and while the window grows: the page's own background.
 void paint_background(HWND window, HDC dc) {
   RECT area;
   GetClientRect(window, &area);
-  HBRUSH brush = CreateSolidBrush(dark_theme() ? RGB(0x12, 0x12, 0x12) : RGB(0xff, 0xff, 0xff));
+  HBRUSH brush = CreateSolidBrush(page_background());
   FillRect(dc, &area, brush);
   DeleteObject(brush);
 }
@@ -125,11 +130,11 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM w, LPAR
       return 0;
     case WM_SIZE:
       if (self->view_) {
-        self->view_->fit();
         // SIZE_MAXHIDE and SIZE_MAXSHOW tell of other windows; this one's state is unchanged.
         if (w == SIZE_MINIMIZED || w == SIZE_RESTORED || w == SIZE_MAXIMIZED) {
           self->view_->minimized(w == SIZE_MINIMIZED);
         }
+        self->view_->fit();
       }
       return 0;
     case WM_MOVE:
@@ -138,6 +143,22 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM w, LPAR
     case WM_ERASEBKGND:
       paint_background(window, reinterpret_cast<HDC>(w));
       return 1;
+    case WM_CTLCOLORSTATIC: {
+      // The notice's text, on the window's background.
+      static HBRUSH brush = nullptr;
+      static COLORREF colour = 0;
+      if (brush == nullptr || colour != page_background()) {
+        if (brush != nullptr) DeleteObject(brush);
+        colour = page_background();
+        brush = CreateSolidBrush(colour);
+      }
+      SetTextColor(reinterpret_cast<HDC>(w), page_text());
+      SetBkColor(reinterpret_cast<HDC>(w), colour);
+      return reinterpret_cast<LRESULT>(brush);
+    }
+    case WM_COMMAND:
+      if (self->view_ && HIWORD(w) == BN_CLICKED) self->view_->command(LOWORD(w));
+      return 0;
     case WM_SETTINGCHANGE:
       if (l != 0 && lstrcmpW(reinterpret_cast<const wchar_t*>(l), L"ImmersiveColorSet") == 0) {
         follow_theme(window);

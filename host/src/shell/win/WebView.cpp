@@ -5,8 +5,10 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "channel/CommandRouter.h"
 #include "shell/common/PageRules.h"
 #include "shell/win/Com.h"
+#include "shell/win/Notice.h"
 #include "shell/win/StartupError.h"
 #include "shell/win/Wide.h"
 
@@ -46,6 +49,27 @@ void check(HRESULT result, const char* what) {
   if (FAILED(result)) throw StartupError(describe_failure(what, result));
 }
 
+// WebView2Loader.dll, from the program's own folder only: the working folder and PATH are where
+// anyone may have put a DLL of that name. It stays loaded until the process ends: the runtime's
+// objects call code of the loader, and nothing says when the last of them is gone (a controller
+// still being created completes only after the window's WM_DESTROY).
+HMODULE webview2_loader() {
+  static HMODULE loader =
+      LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  return loader;
+}
+
+// The runtime's own menu items that stay in the page's context menu: the text editing ones.
+// "Save as", "Print", history and the rest are the browser's, not the dictionary's.
+bool kept_in_context_menu(std::string_view name) {
+  return name == "copy" || name == "selectAll" || name == "cut" || name == "paste";
+}
+
+// Automatic recoveries from a failed page or browser process: at most this many within the
+// period; one more failure, and the window says so and waits for the user.
+constexpr std::size_t kRecoveries = 3;
+constexpr ULONGLONG kRecoveryPeriodMs = 60'000;
+
 }  // namespace
 
 // The view's parts. Every handler given to the runtime holds them weakly: the runtime may call
@@ -57,7 +81,6 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   const AssetServer& assets;
   ViewOptions options;
   std::function<void(const std::string&)> failed;
-  HMODULE loader = nullptr;
   CreateEnvironment create = nullptr;
   ReplyQueue replies;
   std::string key = channel_key();  // see on_message
@@ -65,6 +88,10 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
   bool low_memory = false;  // the window is minimized, so the view's memory is to be kept low
+  Notice notice;
+  bool unresponsive = false;         // the notice asks whether to wait for the page
+  bool browser_gone = false;         // the last failure closed the view for good
+  std::deque<ULONGLONG> recoveries;  // when the recent automatic recoveries were
 
   Parts(HWND w, const CommandRouter& r, const AssetServer& a, ViewOptions o,
         std::function<void(const std::string&)> f)
@@ -74,13 +101,12 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
         options(std::move(o)),
         failed(std::move(f)),
         // Runs on worker threads: only posts a message, which is harmless once the window is gone.
-        replies([w] { PostMessageW(w, WebView::kRepliesWaiting, 0, 0); }) {}
+        replies([w] { PostMessageW(w, WebView::kRepliesWaiting, 0, 0); }),
+        notice(w) {}
 
   ~Parts() {
     replies.close();
     release_view();
-    // Last: the loader made what was just released.
-    if (loader != nullptr) FreeLibrary(loader);
   }
 
   void release_view() {
@@ -106,7 +132,7 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
 
   void start() {
     // The loader ships beside yanhai.exe; it finds the installed runtime.
-    loader = LoadLibraryW(L"WebView2Loader.dll");
+    HMODULE loader = webview2_loader();
     if (loader == nullptr) {
       throw RuntimeMissing(describe_failure("WebView2Loader.dll cannot be loaded",
                                             HRESULT_FROM_WIN32(GetLastError())));
@@ -128,6 +154,11 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   }
 
   HRESULT create_environment() {
+    // What the view shows before its first frame of the page: the window's own background,
+    // which is the page's. Set on DefaultBackgroundColor alone, the colour may come too late and
+    // leave a white flicker; the runtime reads this variable when it starts.
+    if (options.transparent)
+      SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
     auto on_environment = handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [](Parts& self, HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
@@ -180,96 +211,134 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     check(view->get_Settings(settings.put()), "the web view's settings cannot be reached");
     settings->put_AreDevToolsEnabled(options.developer_tools ? TRUE : FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
+    // The page zooms itself (Ctrl +/-/0 and Ctrl+wheel, shown in its tool box); the runtime's
+    // zoom would be a second one that Ctrl+0 does not undo.
+    settings->put_IsZoomControlEnabled(FALSE);
     // The browser's own keys (reload, print, find bar, save, history) are not the dictionary's;
-    // copy, paste and selection keys stay, and so do the context menu (copy) and zooming with the
-    // wheel or a pinch, a reading aid for rare characters.
+    // copy, paste and selection keys stay.
     if (auto settings3 = settings.query<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3)) {
       settings3->put_AreBrowserAcceleratorKeysEnabled(options.developer_tools ? TRUE : FALSE);
     }
-
-    check(view->AddScriptToExecuteOnDocumentCreated(
-              widen(channel_glue_script(key, webview2_channel_adapter(key, options.file_drop)))
-                  .c_str(),
-              nullptr),
-          "the page glue cannot be added");
-    EventRegistrationToken token;
-    check(view->add_WebMessageReceived(
-              handler<ICoreWebView2WebMessageReceivedEventHandler>(
-                  IID_ICoreWebView2WebMessageReceivedEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                    self.on_message(args);
-                    return S_OK;
-                  })
-                  .get(),
-              &token),
-          "the command channel cannot be attached");
-    check(view->add_NavigationStarting(
-              handler<ICoreWebView2NavigationStartingEventHandler>(
-                  IID_ICoreWebView2NavigationStartingEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                    self.on_navigation(args);
-                    return S_OK;
-                  })
-                  .get(),
-              &token),
-          "the navigation lock cannot be attached");
-    check(view->add_NewWindowRequested(
-              handler<ICoreWebView2NewWindowRequestedEventHandler>(
-                  IID_ICoreWebView2NewWindowRequestedEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                    self.on_new_window(args);
-                    // Handled without a new window: the page's window.open gets null.
-                    return args->put_Handled(TRUE);
-                  })
-                  .get(),
-              &token),
-          "new windows cannot be refused");
-    check(view->add_WindowCloseRequested(handler<ICoreWebView2WindowCloseRequestedEventHandler>(
-                                             IID_ICoreWebView2WindowCloseRequestedEventHandler,
-                                             [](Parts& self, ICoreWebView2*, IUnknown*) {
-                                               // window.close() from the page closes the window, as
-                                               // on every platform.
-                                               PostMessageW(self.window, WM_CLOSE, 0, 0);
-                                               return S_OK;
-                                             })
-                                             .get(),
-                                         &token),
-          "the page's window.close cannot be attached");
-    check(view->add_ProcessFailed(
-              handler<ICoreWebView2ProcessFailedEventHandler>(
-                  IID_ICoreWebView2ProcessFailedEventHandler,
-                  [](Parts& self, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-                    self.on_process_failed(args);
-                    return S_OK;
-                  })
-                  .get(),
-              &token),
-          "the web view's failures cannot be watched");
+    attach_events();
     std::wstring filter = widen(std::string(kViewOrigin) + "/*");
     check(
         view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
         "the app-local origin cannot be registered");
-    check(view->add_WebResourceRequested(handler<ICoreWebView2WebResourceRequestedEventHandler>(
-                                             IID_ICoreWebView2WebResourceRequestedEventHandler,
-                                             [](Parts& self, ICoreWebView2*,
-                                                ICoreWebView2WebResourceRequestedEventArgs* args) {
-                                               return self.on_request(args);
-                                             })
-                                             .get(),
-                                         &token),
-          "the app-local origin cannot be answered");
     fit();
-    check(controller->put_IsVisible(TRUE), "the web view cannot be shown");
     // A new view starts at the normal level: one made (or made anew) while the window is
-    // minimized is set low at once.
+    // minimized is set low at once, and hidden.
     low_memory = IsIconic(window) != FALSE;
     if (low_memory) apply_memory_target();
-    check(view->Navigate(widen(options.start_uri).c_str()), "the start page cannot be opened");
+    show_if_seen();
+    // The glue is ready only when its completion has run; a page opened before might lack it,
+    // and then every call of the page would fail. So the start page opens from the completion.
+    check(view->AddScriptToExecuteOnDocumentCreated(
+              widen(channel_glue_script(key, webview2_channel_adapter(key, options.file_drop)))
+                  .c_str(),
+              handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+                  IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                  [](Parts& self, HRESULT result, LPCWSTR) -> HRESULT {
+                    if (FAILED(result)) {
+                      self.failed(describe_failure("the page glue cannot be added", result));
+                    } else if (self.view) {
+                      HRESULT opened = self.view->Navigate(widen(self.options.start_uri).c_str());
+                      if (FAILED(opened)) {
+                        self.failed(describe_failure("the start page cannot be opened", opened));
+                      }
+                    }
+                    return S_OK;
+                  })
+                  .get()),
+          "the page glue cannot be added");
     if (GetFocus() == window) focus();
+  }
+
+  // Adds `on` as the handler of one of the view's events: `add` is the view's add_ method of
+  // that event, `iid` its handler interface.
+  template <typename V, typename H, typename A>
+  void listen(V* target, HRESULT (STDMETHODCALLTYPE V::*add)(H*, EventRegistrationToken*),
+              REFIID iid, HRESULT (Parts::*on)(A*), const char* what) {
+    EventRegistrationToken token;
+    ComPtr<H> made = handler<H>(
+        iid, [on](Parts& self, ICoreWebView2*, A* args) -> HRESULT { return (self.*on)(args); });
+    check((target->*add)(made.get(), &token), what);
+  }
+
+  void attach_events() {
+    ICoreWebView2* v = view.get();
+    listen(v, &ICoreWebView2::add_WebMessageReceived,
+           IID_ICoreWebView2WebMessageReceivedEventHandler, &Parts::on_message,
+           "the command channel cannot be attached");
+    listen(v, &ICoreWebView2::add_NavigationStarting,
+           IID_ICoreWebView2NavigationStartingEventHandler, &Parts::on_navigation,
+           "the navigation lock cannot be attached");
+    listen(v, &ICoreWebView2::add_NewWindowRequested,
+           IID_ICoreWebView2NewWindowRequestedEventHandler, &Parts::on_new_window,
+           "new windows cannot be refused");
+    listen(v, &ICoreWebView2::add_WindowCloseRequested,
+           IID_ICoreWebView2WindowCloseRequestedEventHandler, &Parts::on_close_requested,
+           "the page's window.close cannot be attached");
+    listen(v, &ICoreWebView2::add_ProcessFailed, IID_ICoreWebView2ProcessFailedEventHandler,
+           &Parts::on_process_failed, "the web view's failures cannot be watched");
+    listen(v, &ICoreWebView2::add_NavigationCompleted,
+           IID_ICoreWebView2NavigationCompletedEventHandler, &Parts::on_navigation_completed,
+           "the page's loads cannot be watched");
+    listen(v, &ICoreWebView2::add_WebResourceRequested,
+           IID_ICoreWebView2WebResourceRequestedEventHandler, &Parts::on_request,
+           "the app-local origin cannot be answered");
+    // Best effort: a runtime older than ICoreWebView2_11 keeps its whole menu.
+    if (auto view11 = view.query<ICoreWebView2_11>(IID_ICoreWebView2_11)) {
+      try {
+        listen(view11.get(), &ICoreWebView2_11::add_ContextMenuRequested,
+               IID_ICoreWebView2ContextMenuRequestedEventHandler, &Parts::on_context_menu,
+               "the context menu cannot be trimmed");
+      } catch (const StartupError&) {
+        // The menu stays whole; nothing else depends on it.
+      }
+    }
+  }
+
+  HRESULT on_close_requested(IUnknown*) {
+    // window.close() from the page closes the window, as on every platform.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return S_OK;
+  }
+
+  HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+    BOOL success = FALSE;
+    args->get_IsSuccess(&success);
+    // A page that loads answers again: there is nothing left to wait for.
+    if (success && unresponsive) dismiss_notice();
+    return S_OK;
+  }
+
+  HRESULT on_context_menu(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+    trim_context_menu(args);
+    return S_OK;
+  }
+
+  static void trim_context_menu(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2ContextMenuItemCollection> items;
+    if (FAILED(args->get_MenuItems(items.put())) || !items) return;
+    UINT32 count = 0;
+    items->get_Count(&count);
+    // From the end, so that removing keeps the indexes still to look at.
+    for (UINT32 i = count; i-- > 0;) {
+      ComPtr<ICoreWebView2ContextMenuItem> item;
+      CoString name;
+      if (FAILED(items->GetValueAtIndex(i, item.put())) || FAILED(item->get_Name(name.put())) ||
+          !kept_in_context_menu(name.utf8())) {
+        items->RemoveValueAtIndex(i);
+      }
+    }
+    items->get_Count(&count);
+    // Nothing left (no selection, no field): no menu at all rather than an empty one.
+    if (count == 0) args->put_Handled(TRUE);
   }
 
   // A new runtime, environment and view after the browser process has gone.
   void recreate() {
+    browser_gone = false;
     release_view();
     HRESULT result = create_environment();
     if (FAILED(result))
@@ -277,14 +346,27 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   }
 
   void focus() {
-    if (controller) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    if (notice.showing()) {
+      notice.focus();
+    } else if (controller) {
+      controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    }
   }
 
   void fit() {
-    if (!controller) return;
+    notice.layout();
+    // Minimized, the client area is 0 x 0: the page would lay out at that size for nothing, and
+    // again on restore. It keeps its size, hidden instead (see minimized).
+    if (!controller || IsIconic(window)) return;
     RECT bounds;
     GetClientRect(window, &bounds);
     controller->put_Bounds(bounds);
+  }
+
+  // The view is shown unless the window is minimized or a notice takes its place. Hidden, the
+  // page's animations and timers are throttled, and the runtime trims its caches.
+  void show_if_seen() {
+    if (controller) controller->put_IsVisible(!low_memory && !notice.showing() ? TRUE : FALSE);
   }
 
   void moved() {
@@ -295,15 +377,15 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
   void minimized(bool now) {
     if (now == low_memory) return;
     low_memory = now;
+    show_if_seen();
     apply_memory_target();
   }
 
-  // The runtime's "low" target may trim and even swap out the browser's memory while scripts keep
-  // running, so the level goes back to normal as soon as the window shows again (the runtime does
-  // not do that by itself). The view stays visible meanwhile: the target needs no IsVisible
-  // change, and TrySuspend, which would move the level too, is never called. Best effort: a
-  // runtime older than ICoreWebView2_19 lacks it, and a refused level changes nothing the user
-  // sees, so neither is an error.
+  // The runtime's "low" target may trim and even swap out the browser's memory, so the level goes
+  // back to normal as soon as the window shows again (the runtime does not do that by itself).
+  // TrySuspend, which would move the level too, is never called. Best effort: a runtime older
+  // than ICoreWebView2_19 lacks it, and a refused level changes nothing the user sees, so neither
+  // is an error.
   void apply_memory_target() {
     if (!view) return;
     if (auto view19 = view.query<ICoreWebView2_19>(IID_ICoreWebView2_19)) {
@@ -317,7 +399,12 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     if (view) view->PostWebMessageAsString(widen(reply).c_str());
   }
 
-  void on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    receive(args);
+    return S_OK;
+  }
+
+  void receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
     CoString source;
     CoString message;
     args->get_Source(source.put());
@@ -328,13 +415,15 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     const std::string text = message.utf8();
     const std::optional<ChannelEnvelope> envelope = open_envelope(text);
     constexpr char kRefusal[] = "commands are accepted only from the app's own pages";
-    // Only the glue, injected into the top frame, knows the key that prefixes its messages.
+    // A message without the glue's key comes from another script of the page than the glue.
     if (!envelope || !envelope->body.starts_with(key)) {
       send(envelope ? envelope->reply(Call::error_reply(nullptr, kRefusal))
                     : Call::error_reply(nullptr, kRefusal));
       return;
     }
     const std::string_view wire = envelope->body.substr(key.size());
+    // Only the top-level document's posts reach this event, and the glue runs in subframes too:
+    // the sender's address is what tells the app's own page from another.
     if (std::optional<std::string> refusal = refuse_sender(options.policy, source.utf8(), wire)) {
       send(envelope->reply(*refusal));
       return;
@@ -377,18 +466,19 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     }
   }
 
-  void on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
+  HRESULT on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
     CoString uri;
     args->get_Uri(uri.put());
     NavigationDecision decision = decide_navigation(options.policy, uri.utf8());
-    if (decision.action == NavigationAction::allow) return;
+    if (decision.action == NavigationAction::allow) return S_OK;
     args->put_Cancel(TRUE);
     if (decision.action == NavigationAction::file_drop && options.file_drop) {
       report_drop({decision.dropped_path});
     }
+    return S_OK;
   }
 
-  void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
     // A file dropped on a page that does not take it asks for a window showing the file.
     CoString uri;
     args->get_Uri(uri.put());
@@ -396,17 +486,80 @@ struct WebView::Parts : std::enable_shared_from_this<WebView::Parts> {
     if (decision.action == NavigationAction::file_drop && options.file_drop) {
       report_drop({decision.dropped_path});
     }
+    // Handled without a new window: no window loads, and the page's window.open gets a stand-in
+    // window object.
+    return args->put_Handled(TRUE);
   }
 
-  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  // The failures the app must handle itself; the runtime recovers from the others (GPU, utility
+  // and helper processes) on its own, and the page has no subframes of its own.
+  HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind;
-    if (FAILED(args->get_ProcessFailedKind(&kind))) return;
-    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-      // The runtime shows its error page in a new page process: show ours again instead.
-      if (view) view->Reload();
-    } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-      // The view is closed for good; a new one is made outside this event.
-      PostMessageW(window, WebView::kRecreate, 0, 0);
+    if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+    switch (kind) {
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+        // The page's process: the runtime shows its error page in a new one, and ours is shown
+        // again instead. The browser process: the view is closed for good, and a new one is
+        // made outside this event. Either may fail again at once (a process that cannot start,
+        // memory that runs out again), so only a few times in a row.
+        browser_gone = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+        if (!may_recover()) {
+          unresponsive = false;
+          notice.show(L"页面接连意外退出，已停止自动重新加载。", {{Notice::kReload, L"重新加载"}});
+          show_if_seen();
+        } else if (browser_gone) {
+          PostMessageW(window, WebView::kRecreate, 0, 0);
+        } else if (view) {
+          view->Reload();
+        }
+        break;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        // Raised every few seconds while the page hangs; a reload would lose what the page is
+        // doing, so the user decides, once.
+        if (notice.showing()) break;
+        unresponsive = true;
+        notice.show(L"页面没有响应。", {{Notice::kReload, L"重新加载"}, {Notice::kWait, L"等待"}});
+        show_if_seen();
+        break;
+      default:
+        break;
+    }
+    return S_OK;
+  }
+
+  bool may_recover() {
+    const ULONGLONG now = GetTickCount64();
+    while (!recoveries.empty() && now - recoveries.front() > kRecoveryPeriodMs) {
+      recoveries.pop_front();
+    }
+    if (recoveries.size() >= kRecoveries) return false;
+    recoveries.push_back(now);
+    return true;
+  }
+
+  void dismiss_notice() {
+    notice.hide();
+    unresponsive = false;
+    show_if_seen();
+    if (GetFocus() == nullptr || GetFocus() == window) focus();
+  }
+
+  // A button of the notice.
+  void command(int id) {
+    if (!notice.showing()) return;
+    if (id == Notice::kWait) {
+      dismiss_notice();
+    } else if (id == Notice::kReload) {
+      // The user asked: a fresh count of automatic recoveries.
+      recoveries.clear();
+      const bool recreate = browser_gone && !unresponsive;
+      dismiss_notice();
+      if (recreate) {
+        this->recreate();
+      } else if (view) {
+        view->Reload();
+      }
     }
   }
 
@@ -446,6 +599,8 @@ void WebView::moved() { parts_->moved(); }
 void WebView::minimized(bool minimized) { parts_->minimized(minimized); }
 
 void WebView::recreate() { parts_->recreate(); }
+
+void WebView::command(int id) { parts_->command(id); }
 
 void WebView::deliver_replies() {
   for (const std::string& reply : parts_->replies.take()) parts_->send(reply);

@@ -1,7 +1,9 @@
 // The WebView2 view filling one window: the app-local origin answered from the AssetServer,
 // the command channel (chrome.webview.postMessage in, PostWebMessageAsString out, one reply per
 // call, delivered on the UI thread), the navigation lock, refused new windows and dropped files
-// reported as the "file-drop" event. Every decision comes from shell/common.
+// reported as the "file-drop" event, a context menu trimmed to text editing, and a notice in the
+// window when the page's process keeps failing or hangs. Every decision about addresses and
+// messages comes from shell/common.
 //
 // Creation is asynchronous: the constructor checks for the runtime (throwing RuntimeMissing)
 // and starts it; a later failure is handed to `failed` on the UI thread.
@@ -59,12 +61,15 @@ class WebView {
   // Tells the view that the window has moved (WM_MOVE).
   void moved();
 
-  // Tells the view whether the window is minimized (WM_SIZE): while it is, the runtime is asked
-  // to keep the view's memory low.
+  // Tells the view whether the window is minimized (WM_SIZE): while it is, the view is hidden
+  // (the page keeps its size) and the runtime is asked to keep the view's memory low.
   void minimized(bool minimized);
 
   // Makes the view anew; UI thread, on kRecreate.
   void recreate();
+
+  // A button of the window's own notice was pressed (WM_COMMAND).
+  void command(int id);
 
   // Sends the waiting replies to the page; UI thread, on kRepliesWaiting.
   void deliver_replies();

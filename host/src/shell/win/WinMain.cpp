@@ -30,6 +30,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return yanhai::win::report_fatal("COM cannot be initialised", nullptr);
   }
   int status = 1;
+  yanhai::win::choose_working_folder();
   try {
     // The host's commands, as on every platform.
     yanhai::CommandHost host;
