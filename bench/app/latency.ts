@@ -253,12 +253,28 @@ it('in-app latency over a full-size dictionary', async () => {
     render?: number;
     commit?: number;
     laid?: number;
+    /** A baseline taken right before this run: on a shared machine the load drifts. */
+    near?: number;
   }
+  // Each run against a baseline taken just before it, which follows the machine's load.
+  const paired = (runs: { painted: number; near?: number }[]) => {
+    const ratios = runs
+      .filter((r) => r.near)
+      .map((r) => r.painted / r.near!)
+      .sort((a, b) => a - b);
+    if (!ratios.length) return '  (no paired baselines)';
+    return `  each against a baseline taken just before it: median ${quantile(ratios, 0.5).toFixed(1)}x, p95 ${quantile(ratios, 0.95).toFixed(1)}x`;
+  };
+  const near = async <T>(name: string, ...args: unknown[]): Promise<T & { near: number }> => {
+    const before = await call<number>('baseline');
+    return { ...(await call<T>(name, ...args)), near: before };
+  };
   // The figure, its split, and the texts of its slow tail with their own split.
   const report = (label: string, runs: Run[], tail = 0) => {
     const of = (key: 'query' | 'answer' | 'render' | 'commit' | 'dom' | 'laid' | 'painted') =>
       runs.map((r) => r[key] ?? -1).filter((t) => t >= 0);
     lines.push(summary(label, of('painted'), base));
+    lines.push(paired(runs));
     lines.push(summary('  query alone', of('query'), base));
     lines.push(summary('  answer read in the page (+ parse)', of('answer'), base));
     if (of('render').length) {
@@ -294,11 +310,11 @@ it('in-app latency over a full-size dictionary', async () => {
     values: [toSimplified(word), toTraditional(word), word],
   });
   for (const [i, char] of CLASSICS.entries()) {
-    const first = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    const first = await near<Omit<Run, 'text' | 'query'>>('lookUp', char);
     const [query] = await timeQuery(find(char), 1);
     firstTimes.push({ ...first, text: char, query });
     await call('lookUp', CLASSICS[(i + 1) % CLASSICS.length] === char ? '一' : '人');
-    const second = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    const second = await near<Omit<Run, 'text' | 'query'>>('lookUp', char);
     secondTimes.push({ ...second, text: char, query });
     const floor = await call<{ ms: number; kb: number }>('floor');
     floors.push({ text: char, ...floor, first: first.painted, second: second.painted });
@@ -306,7 +322,7 @@ it('in-app latency over a full-size dictionary', async () => {
   const typed = async (label: string, texts: string[], tail = 0) => {
     const runs: Run[] = [];
     for (const text of texts) {
-      const t = await call<Omit<Run, 'text' | 'query'>>('type', text);
+      const t = await near<Omit<Run, 'text' | 'query'>>('type', text);
       const [query] = await timeQuery(await suggestStatement(text), 1);
       runs.push({ ...t, text, query });
     }
@@ -331,7 +347,7 @@ it('in-app latency over a full-size dictionary', async () => {
   const lookUps: Run[] = [];
   for (let i = 0; i < SAMPLES; i++) {
     const word = pick(words);
-    const t = await call<Omit<Run, 'text' | 'query'>>('lookUp', word);
+    const t = await near<Omit<Run, 'text' | 'query'>>('lookUp', word);
     const find = {
       sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
       values: [toSimplified(word), toTraditional(word), word],
@@ -378,10 +394,12 @@ it('in-app latency over a full-size dictionary', async () => {
     query: [] as number[],
     counted: [] as number[],
     rows: [] as number[],
+    near: [] as number[],
   };
   for (let i = 0; i < REVERSE_SAMPLES; i++) {
     const char = pick(sample)[0];
-    const t = await call<{ dom: number; painted: number }>('reverse', char);
+    const t = await near<{ dom: number; painted: number }>('reverse', char);
+    reverse.near.push(t.near);
     reverse.dom.push(t.dom);
     reverse.painted.push(t.painted);
     const statement = reverseStatement(buildTermSet(char));
@@ -395,6 +413,7 @@ it('in-app latency over a full-size dictionary', async () => {
     reverse.rows.push(Number(count));
   }
   lines.push(summary('reverse look-up 1 char -> page painted', reverse.painted, base));
+  lines.push(paired(reverse.painted.map((painted, i) => ({ painted, near: reverse.near[i] }))));
   lines.push(summary('  query alone', reverse.query, base));
   lines.push(summary('  query, rows counted only', reverse.counted, base));
   lines.push(summary('  DOM updated', reverse.dom, base));
