@@ -37,7 +37,7 @@ const STAY = process.env.STAY === '1';
 const PACED = process.env.PACE !== 'none';
 const REVERSE_EVERY = STAY ? Infinity : 50;
 const HOME_EVERY = STAY ? Infinity : 200;
-const BATCH = 50;
+const BATCH = 10;
 
 let app: AppSession;
 let appPid: () => number;
@@ -96,14 +96,15 @@ const PROBES = `
       if (!paced) {
         // Each search leaves once its keystroke is drawn; only the stretch's last is waited for.
         const start = performance.now();
+        let last = start;
         for (const word of words) {
           const field = document.querySelector('input[role=combobox]');
           setValue(field, word);
           await painted();
+          last = performance.now();
           field.closest('.MuiFormControl-root').querySelector('button[aria-label=search]').click();
           await painted();
         }
-        const last = performance.now();
         const answered = await until('the entries', () => read(last), 5000).then(() => true, () => false);
         await painted();
         return {
