@@ -5,6 +5,7 @@ import { BrowserRouter } from './app/router';
 import { createSearchBus, SearchBusContext } from './app/searchBus';
 import { markStartup } from './startupMarks';
 import { App, loadAllViews, loadViewAt } from './views/App';
+import { warmUp } from './views/warmUp';
 
 markStartup('shell');
 
@@ -25,13 +26,24 @@ function StartupMarks() {
       requestAnimationFrame(() =>
         setTimeout(() => {
           markStartup('content');
-          // The first view is complete: now the others' code, off the start's path.
-          loadAllViews().catch(() => {});
+          // The first view is complete: now the others' code, off the start's path, then the
+          // engine's warm-up for the first look-ups, when the page is idle.
+          loadAllViews()
+            .then(whenIdle)
+            .then(() => warmUp())
+            .catch(() => {});
         }),
       ),
     );
   }, []);
   return null;
+}
+
+function whenIdle(): Promise<void> {
+  return new Promise((done) => {
+    if ('requestIdleCallback' in window) requestIdleCallback(() => done(), { timeout: 1000 });
+    else setTimeout(done, 200);
+  });
 }
 
 export async function mountShell() {

@@ -1,7 +1,9 @@
 // Measures, in the app itself (WebKitGTK, driven through WebKitWebDriver) over a full-size
 // dict.db, each figure from the event to the first frame painted after the page changed:
 //   - keystroke -> proposals: typical one- and two-character texts and the busiest characters;
-//   - look-up -> entries painted, for typical headwords;
+//   - look-up -> entries painted, for typical headwords, and for the classics' common characters
+//     (the longest entries) first in the session and again later, each against the engine's
+//     floor: the same DOM set at once in the same window, to the painted frame;
 //   - reverse look-up of a one-character term -> first result page painted;
 // each split into the query alone (the page's statement sent on its own), the page's answer in
 // hand (round trip and JSON parse inside the page's own request), the DOM updated (React's render
@@ -38,6 +40,7 @@ const SAMPLES = Number(process.env.SAMPLES ?? 60);
 const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 10);
 // The characters a reader of the classics looks up most.
 const CLASSICS = [...'之乎者也以而其於為行道仁義禮學說樂長不'];
+const SETTLE_MS = 3000;
 
 let app: AppSession;
 let appPid: () => number;
@@ -145,6 +148,24 @@ const PROBES = `
       await painted();
       return { ...result, render, commit, laid, painted: performance.now() - start, nodes: column.querySelectorAll('*').length };
     },
+    // The engine's floor for what the column shows now (once whole): the same DOM, as HTML,
+    // set at once at the top of the same column, to the frame painted after it; then removed.
+    // What a look-up costs beyond this is the page's own work (query, parse, render, commit).
+    async floor() {
+      await settled();
+      const column = document.querySelector('.MuiContainer-disableGutters');
+      const html = column.innerHTML;
+      await painted();
+      const start = performance.now();
+      const copy = document.createElement('div');
+      copy.innerHTML = html;
+      column.prepend(copy);
+      await painted();
+      const ms = performance.now() - start;
+      copy.remove();
+      await painted();
+      return { ms, kb: new Blob([html]).size / 1024 };
+    },
     async reverse(text) {
       const field = document.querySelector('input');
       setValue(field, text);
@@ -208,6 +229,8 @@ it('in-app latency over a full-size dictionary', async () => {
   ];
 
   await open('/detail', '[role=combobox]');
+  // The session's first look-ups come a few seconds after start-up, as a reader's do.
+  await new Promise((done) => setTimeout(done, SETTLE_MS));
   const baseline: number[] = [];
   for (let i = 0; i < 100; i++) baseline.push(await call<number>('baseline'));
   const base = [...baseline].sort((a, b) => a - b)[baseline.length >> 1];
@@ -230,12 +253,28 @@ it('in-app latency over a full-size dictionary', async () => {
     render?: number;
     commit?: number;
     laid?: number;
+    /** A baseline taken right before this run: on a shared machine the load drifts. */
+    near?: number;
   }
+  // Each run against a baseline taken just before it, which follows the machine's load.
+  const paired = (runs: { painted: number; near?: number }[]) => {
+    const ratios = runs
+      .filter((r) => r.near)
+      .map((r) => r.painted / r.near!)
+      .sort((a, b) => a - b);
+    if (!ratios.length) return '  (no paired baselines)';
+    return `  each against a baseline taken just before it: median ${quantile(ratios, 0.5).toFixed(1)}x, p95 ${quantile(ratios, 0.95).toFixed(1)}x`;
+  };
+  const near = async <T>(name: string, ...args: unknown[]): Promise<T & { near: number }> => {
+    const before = await call<number>('baseline');
+    return { ...(await call<T>(name, ...args)), near: before };
+  };
   // The figure, its split, and the texts of its slow tail with their own split.
   const report = (label: string, runs: Run[], tail = 0) => {
     const of = (key: 'query' | 'answer' | 'render' | 'commit' | 'dom' | 'laid' | 'painted') =>
       runs.map((r) => r[key] ?? -1).filter((t) => t >= 0);
     lines.push(summary(label, of('painted'), base));
+    lines.push(paired(runs));
     lines.push(summary('  query alone', of('query'), base));
     lines.push(summary('  answer read in the page (+ parse)', of('answer'), base));
     if (of('render').length) {
@@ -258,10 +297,32 @@ it('in-app latency over a full-size dictionary', async () => {
           `  painted ${r.painted.toFixed(0)} ms`,
       );
   };
+  // The reader of the classics: their common characters, the longest entries of the dictionary,
+  // each typed into the detail view and searched with its button (the user's path), first of all
+  // in the session (the engine has drawn nothing of them yet) and again right after another word.
+  // For each, the engine's floor: the same DOM set at once in the same window, to the painted
+  // frame (PROBES' floor), and each look-up as a ratio to it.
+  const firstTimes: Run[] = [];
+  const secondTimes: Run[] = [];
+  const floors: { text: string; ms: number; kb: number; first: number; second: number }[] = [];
+  const find = (word: string) => ({
+    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+    values: [toSimplified(word), toTraditional(word), word],
+  });
+  for (const [i, char] of CLASSICS.entries()) {
+    const first = await near<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    const [query] = await timeQuery(find(char), 1);
+    firstTimes.push({ ...first, text: char, query });
+    await call('lookUp', CLASSICS[(i + 1) % CLASSICS.length] === char ? '一' : '人');
+    const second = await near<Omit<Run, 'text' | 'query'>>('lookUp', char);
+    secondTimes.push({ ...second, text: char, query });
+    const floor = await call<{ ms: number; kb: number }>('floor');
+    floors.push({ text: char, ...floor, first: first.painted, second: second.painted });
+  }
   const typed = async (label: string, texts: string[], tail = 0) => {
     const runs: Run[] = [];
     for (const text of texts) {
-      const t = await call<Omit<Run, 'text' | 'query'>>('type', text);
+      const t = await near<Omit<Run, 'text' | 'query'>>('type', text);
       const [query] = await timeQuery(await suggestStatement(text), 1);
       runs.push({ ...t, text, query });
     }
@@ -286,7 +347,7 @@ it('in-app latency over a full-size dictionary', async () => {
   const lookUps: Run[] = [];
   for (let i = 0; i < SAMPLES; i++) {
     const word = pick(words);
-    const t = await call<Omit<Run, 'text' | 'query'>>('lookUp', word);
+    const t = await near<Omit<Run, 'text' | 'query'>>('lookUp', word);
     const find = {
       sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
       values: [toSimplified(word), toTraditional(word), word],
@@ -295,26 +356,27 @@ it('in-app latency over a full-size dictionary', async () => {
     lookUps.push({ ...t, text: word, query });
   }
   report('look-up -> entries painted, typical', lookUps, 4);
-
-  // The reader of the classics: their common characters, the longest entries of the dictionary,
-  // each typed into the detail view and searched with its button (the user's path). Each is timed
-  // the first time it is drawn since the app started and again right after another word.
-  const firstTimes: Run[] = [];
-  const secondTimes: Run[] = [];
-  const find = (word: string) => ({
-    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
-    values: [toSimplified(word), toTraditional(word), word],
-  });
-  for (const [i, char] of CLASSICS.entries()) {
-    const first = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
-    const [query] = await timeQuery(find(char), 1);
-    firstTimes.push({ ...first, text: char, query });
-    await call('lookUp', CLASSICS[(i + 1) % CLASSICS.length] === char ? '一' : '人');
-    const second = await call<Omit<Run, 'text' | 'query'>>('lookUp', char);
-    secondTimes.push({ ...second, text: char, query });
-  }
-  report('look-up -> entries painted, classics, first time', firstTimes, 3);
+  report('look-up -> entries painted, classics, first in the session', firstTimes, 3);
   report('look-up -> entries painted, classics, second time', secondTimes, 3);
+  lines.push(
+    summary(
+      "the engine's floor: the same DOM set at once, painted",
+      floors.map((f) => f.ms),
+      base,
+    ),
+  );
+  const ratios = (key: 'first' | 'second') => {
+    const sorted = floors.map((f) => f[key] / f.ms).sort((a, b) => a - b);
+    return `median ${quantile(sorted, 0.5).toFixed(2)}x, p95 ${quantile(sorted, 0.95).toFixed(2)}x, max ${sorted.at(-1)!.toFixed(2)}x`;
+  };
+  lines.push(`  look-up / floor, first in the session: ${ratios('first')}`);
+  lines.push(`  look-up / floor, second time:          ${ratios('second')}`);
+  for (const f of floors)
+    lines.push(
+      `    ${f.text}  ${f.kb.toFixed(0).padStart(3)} kB  floor ${f.ms.toFixed(0).padStart(3)} ms` +
+        `  first ${f.first.toFixed(0).padStart(4)} ms ${(f.first / f.ms).toFixed(2)}x` +
+        `  second ${f.second.toFixed(0).padStart(4)} ms ${(f.second / f.ms).toFixed(2)}x`,
+    );
 
   // The page's reverse statement as it would send it for this file; counting its rows in the
   // database separates the statement's own cost from carrying its rows through the channel.
@@ -332,10 +394,12 @@ it('in-app latency over a full-size dictionary', async () => {
     query: [] as number[],
     counted: [] as number[],
     rows: [] as number[],
+    near: [] as number[],
   };
   for (let i = 0; i < REVERSE_SAMPLES; i++) {
     const char = pick(sample)[0];
-    const t = await call<{ dom: number; painted: number }>('reverse', char);
+    const t = await near<{ dom: number; painted: number }>('reverse', char);
+    reverse.near.push(t.near);
     reverse.dom.push(t.dom);
     reverse.painted.push(t.painted);
     const statement = reverseStatement(buildTermSet(char));
@@ -349,6 +413,7 @@ it('in-app latency over a full-size dictionary', async () => {
     reverse.rows.push(Number(count));
   }
   lines.push(summary('reverse look-up 1 char -> page painted', reverse.painted, base));
+  lines.push(paired(reverse.painted.map((painted, i) => ({ painted, near: reverse.near[i] }))));
   lines.push(summary('  query alone', reverse.query, base));
   lines.push(summary('  query, rows counted only', reverse.counted, base));
   lines.push(summary('  DOM updated', reverse.dom, base));

@@ -6,7 +6,9 @@
 # build/bin/yanhai-automation under Xvfb through WebKitWebDriver. Never fails on figures.
 #   [LOOKUPS=N] bench/app/soak.sh [DICT_DB]   (default build/dict.db; YANHAI_BIN_DIR picks a build;
 #   KEEP_WORK=FILE keeps the driver's log, with the engine's GC lines, in FILE; POOL=N draws all
-#   look-ups from N headwords, so that the caches of characters never seen before do not grow)
+#   look-ups from N headwords, so that the caches of characters never seen before do not grow;
+#   STAY=1 stays on the detail view throughout, with no reverse look-up and no move home;
+#   PACE=none starts each look-up once its keystroke is drawn, without waiting for its result)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=start.sh

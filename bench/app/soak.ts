@@ -4,7 +4,9 @@
 // look-up every 50th and a move home and back every 200th. At fixed marks it prints the RSS and
 // PSS of every process of the app's tree, the JavaScript heap after the engine's last collection
 // (from its GC log, JSC_logGC, when the engine writes one), the page errors and blank views so
-// far, and the look-up times of the stretch. Prints figures; never fails on them.
+// far, and the look-up times of the stretch. STAY=1 stays on the detail view; PACE=none does not
+// wait for each result (the stretch's figure is then the time per look-up started). Prints
+// figures; never fails on them.
 import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, it } from 'vitest';
 import {
@@ -27,8 +29,15 @@ const LOOKUPS = Number(process.env.LOOKUPS ?? 3000);
 // POOL=N draws every look-up from the same N headwords: what still grows then is not the caches of
 // characters seen for the first time.
 const POOL = Number(process.env.POOL ?? 0);
-const REVERSE_EVERY = 50;
-const HOME_EVERY = 200;
+// STAY=1 stays on the detail view for the whole run (no reverse look-up, no move home): what one
+// visit of the view keeps per look-up is not let go by leaving it.
+const STAY = process.env.STAY === '1';
+// PACE=none starts each look-up once its keystroke is drawn, without waiting for its result, as a
+// reader who types on does; the last one of each stretch is waited for before the marks are read.
+const PACED = process.env.PACE !== 'none';
+const REVERSE_EVERY = STAY ? Infinity : 50;
+const HOME_EVERY = STAY ? Infinity : 200;
+const BATCH = 10;
 
 let app: AppSession;
 let appPid: () => number;
@@ -80,10 +89,30 @@ const PROBES = `
     return { ms: performance.now() - start, blank: drawn() ? 0 : 1, unanswered: answered ? 0 : 1 };
   };
   window.__soakMoves = {
-    async lookUps(words) {
+    async lookUps(words, paced) {
       const times = [];
       let blank = 0;
       let unanswered = 0;
+      if (!paced) {
+        // Each search leaves once its keystroke is drawn; only the stretch's last is waited for.
+        const start = performance.now();
+        let last = start;
+        for (const word of words) {
+          const field = document.querySelector('input[role=combobox]');
+          setValue(field, word);
+          await painted();
+          last = performance.now();
+          field.closest('.MuiFormControl-root').querySelector('button[aria-label=search]').click();
+          await painted();
+        }
+        const answered = await until('the entries', () => read(last), 5000).then(() => true, () => false);
+        await painted();
+        return {
+          times: [(performance.now() - start) / Math.max(1, words.length)],
+          blank: drawn() ? 0 : 1,
+          unanswered: answered ? 0 : 1,
+        };
+      }
       for (const word of words) {
         const field = document.querySelector('input[role=combobox]');
         setValue(field, word);
@@ -198,8 +227,12 @@ it('a day of use: memory and page errors over many look-ups', async () => {
   const words = POOL > 0 ? Array.from({ length: POOL }, () => pick(all)) : all;
   const pid = appPid();
   const lines = [
-    `dict.db: ${all.length} headwords${POOL > 0 ? `, a pool of ${POOL} of them` : ''}; ${LOOKUPS} look-ups, a reverse look-up every ` +
-      `${REVERSE_EVERY}th, home and back every ${HOME_EVERY}th; the app (WebKitGTK) under Xvfb`,
+    `dict.db: ${all.length} headwords${POOL > 0 ? `, a pool of ${POOL} of them` : ''}; ${LOOKUPS} look-ups, ` +
+      (STAY
+        ? 'staying on the detail view'
+        : `a reverse look-up every ${REVERSE_EVERY}th, home and back every ${HOME_EVERY}th`) +
+      (PACED ? ', each waiting for its result' : ', none waiting for its result (PACE=none)') +
+      '; the app (WebKitGTK) under Xvfb',
   ];
 
   await app.navigate(`${ORIGIN}/detail`);
@@ -243,11 +276,13 @@ it('a day of use: memory and page errors over many look-ups', async () => {
       const nextMark = marks.find((m) => m > done) ?? LOOKUPS;
       const nextReverse = (Math.floor(done / REVERSE_EVERY) + 1) * REVERSE_EVERY;
       const nextHome = (Math.floor(done / HOME_EVERY) + 1) * HOME_EVERY;
-      const until = Math.min(nextMark, nextReverse, nextHome);
+      // One script call runs at most BATCH look-ups: the driver gives a script 30 s.
+      const until = Math.min(nextMark, nextReverse, nextHome, done + BATCH);
       const batch = Array.from({ length: until - done }, () => pick(words));
       const result = await call<{ times: number[]; blank: number; unanswered: number }>(
         'lookUps',
         batch,
+        PACED,
       );
       stretch.push(...result.times);
       blank += result.blank;

@@ -115,16 +115,20 @@ export function indexedDefinitionStatement(terms: readonly string[]): Statement 
 export async function definitionRows(
   db: DatabaseHandle,
   terms: readonly string[],
+  limit?: number,
 ): Promise<BridgeRow[]> {
   const distinct = [...new Set(terms)];
+  // The first `limit` rows of the same statement are the first rows of its whole result: SQLite
+  // stops stepping after them, and the plan, hence the order, is the same.
+  const cut = limit === undefined ? '' : ` LIMIT ${Math.max(0, Math.floor(limit))}`;
   const indexed = (await hasDefinitionIndex(db)) && indexedDefinitionStatement(distinct);
   if (indexed) {
     try {
-      return await db.select(indexed.sql, indexed.values);
+      return await db.select(indexed.sql + cut, indexed.values);
     } catch {
       indexReady.set(db, Promise.resolve(false));
     }
   }
   const plain = plainDefinitionStatement(distinct);
-  return db.select(plain.sql, plain.values);
+  return db.select(plain.sql + cut, plain.values);
 }

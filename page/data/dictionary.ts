@@ -48,11 +48,15 @@ export async function suggestHeadwords(input: string): Promise<string[]> {
 }
 
 /**
- * Every (headword, definition) pair whose definition contains at least one of the terms. A NULL
- * definition counts as the empty text, which only the empty term is contained in.
+ * Every (headword, definition) pair whose definition contains at least one of the terms, or the
+ * first `limit` of them. A NULL definition counts as the empty text, which only the empty term is
+ * contained in.
  */
-export async function searchDefinitions(terms: string[]): Promise<DefinitionMatch[]> {
+export async function searchDefinitions(
+  terms: string[],
+  limit?: number,
+): Promise<DefinitionMatch[]> {
   if (terms.length === 0) return [];
-  const rows = await definitionRows(dictionary(), terms);
+  const rows = await definitionRows(dictionary(), terms, limit);
   return rows.map((row) => ({ character: text(row.character), explain: text(row.explain) }));
 }

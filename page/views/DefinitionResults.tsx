@@ -14,7 +14,7 @@ import { PageControl } from './PageControl';
 import { SideDrawer } from './SideDrawer';
 import { EntryCard } from './EntryCard';
 
-const NUM_PER_PAGE = 10;
+export const NUM_PER_PAGE = 10;
 const DRAWER_WIDTH = 500;
 
 function Highlighted({ runs }: { runs: readonly Run[] }) {
@@ -41,20 +41,27 @@ function Highlighted({ runs }: { runs: readonly Run[] }) {
 export function DefinitionResults({
   datas,
   terms = [],
+  search,
 }: {
   datas: readonly DefinitionMatch[];
   terms?: readonly string[];
+  /**
+   * Which search the rows answer: a search's first page and then its whole result are one list,
+   * which keeps its page and card. Without it, every new list of rows is a new search.
+   */
+  search?: number;
 }) {
+  const list = search ?? datas;
   const [currentPage, setCurrentPage] = useState(1);
-  const [shownRows, setShownRows] = useState(datas);
+  const [shownList, setShownList] = useState(list);
   // A new list is a new card, so that its shadow again follows its text.
   const [listCount, setListCount] = useState(0);
   const [showDrawer, setShowDrawer] = useState(false);
   const [details, setDetails] = useState<Entry[]>([]);
   const newest = useNewestRequest();
 
-  if (shownRows !== datas) {
-    setShownRows(datas);
+  if (shownList !== list) {
+    setShownList(list);
     setCurrentPage(1);
     setListCount((count) => count + 1);
   }

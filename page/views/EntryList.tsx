@@ -34,19 +34,28 @@ function useRestAfterPaint(entries: readonly Entry[], first: readonly Entry[]): 
 }
 
 /** A whole look-up result: every entry inside one raised card, or the not-found card. */
-export function EntryList({ entries }: { entries: readonly Entry[] }) {
+export function EntryList({
+  entries,
+  timeline = true,
+}: {
+  entries: readonly Entry[];
+  /** Whether to mark the result's steps in the timeline: off for a result no reader asked for. */
+  timeline?: boolean;
+}) {
   // Where a new result's time goes (benches): its render starts, and its first commit ends, the
   // previous result's removal included...
   const first = useMemo(() => {
-    markLatest('yanhai:entries-render');
+    if (timeline) markLatest('yanhai:entries-render');
     return firstScreen(entries);
-  }, [entries]);
-  useLayoutEffect(() => markLatest('yanhai:entries-committed'), [entries]);
+  }, [entries, timeline]);
+  useLayoutEffect(() => {
+    if (timeline) markLatest('yanhai:entries-committed');
+  }, [entries, timeline]);
   const shown = useRestAfterPaint(entries, first);
   // ... and when all of it is in the document, the rest of a long result included.
   useLayoutEffect(() => {
-    if (shown === entries) markLatest('yanhai:entries-whole');
-  }, [shown, entries]);
+    if (timeline && shown === entries) markLatest('yanhai:entries-whole');
+  }, [shown, entries, timeline]);
   if (entries.length === 0) return <NotFoundCard />;
   return (
     <Stack spacing={2}>

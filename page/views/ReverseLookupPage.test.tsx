@@ -140,7 +140,8 @@ describe('ReverseLookupPage', () => {
     const { search, user } = renderPage();
     await search('古');
     await waitFor(() => expect(shownHeadwords()).toHaveLength(10));
-    await user.click(screen.getByRole('button', { name: 'Go to page 2' }));
+    // The page control comes with the whole result, after the first page.
+    await user.click(await screen.findByRole('button', { name: 'Go to page 2' }));
     expect(shownHeadwords()).toEqual(['古子']);
     await search('古');
     await waitFor(() => expect(shownHeadwords()).toHaveLength(10));
@@ -158,7 +159,43 @@ describe('ReverseLookupPage', () => {
     const { search } = renderPage();
     await search('');
     await waitFor(() => expect(screen.getByRole('navigation')).toBeInTheDocument());
-    expect(host.selects()).toEqual([['%%']]);
+    // The first page's rows, then the whole result.
+    expect(host.selects()).toEqual([['%%'], ['%%']]);
+  });
+
+  it('shows the first page at once and the whole result after, in the same order', async () => {
+    const { search, user } = renderPage();
+    host.hold = true;
+    await search('古');
+    await waitFor(() => expect(host.selects()).toHaveLength(1));
+    host.calls.at(-1)!.release();
+    await waitFor(() => expect(shownHeadwords()).toHaveLength(10));
+    const firstPage = shownHeadwords();
+    expect(screen.queryByRole('navigation')).toBeNull();
+    await waitFor(() => expect(host.selects()).toHaveLength(2));
+    host.calls.at(-1)!.release();
+    await waitFor(() => expect(screen.getByRole('navigation')).toBeInTheDocument());
+    expect(shownHeadwords()).toEqual(firstPage);
+    expect(screen.getByRole('button', { name: 'page 1' })).toHaveAttribute('aria-current', 'page');
+    await user.click(screen.getByRole('button', { name: 'Go to page 2' }));
+    expect(shownHeadwords()).toEqual(['古子']);
+  });
+
+  it('drops the rest of a search that a newer one has overtaken', async () => {
+    const { search } = renderPage();
+    host.hold = true;
+    await search('古');
+    await waitFor(() => expect(host.selects()).toHaveLength(1));
+    host.calls.at(-1)!.release();
+    await waitFor(() => expect(host.selects()).toHaveLength(2));
+    const whole = host.calls.at(-1)!;
+    host.hold = false;
+    await search('曆法');
+    await waitFor(() => expect(shownHeadwords()).toEqual(['曆']));
+    whole.release();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(shownHeadwords()).toEqual(['曆']);
+    expect(screen.queryByRole('navigation')).toBeNull();
   });
 
   it('opens the drawer with the entries of a clicked row, and only when there are some', async () => {

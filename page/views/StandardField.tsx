@@ -5,7 +5,7 @@ import Input from '@mui/material/Input';
 import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
 import type { SxProps, Theme } from '@mui/material/styles';
-import { useId, type InputHTMLAttributes } from 'react';
+import { useId, useMemo, type InputHTMLAttributes } from 'react';
 
 interface StandardFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'size'> {
   label: string;
@@ -36,11 +36,29 @@ export function StandardField({
   ...input
 }: StandardFieldProps) {
   const id = useId();
-  return (
-    <FormControl variant="standard" fullWidth={fullWidth} sx={sx}>
+  // A keystroke changes the input alone: the label and the button are the same elements from
+  // one render to the next, so the kit skips them (each is a stack of styled components).
+  const labelElement = useMemo(
+    () => (
       <InputLabel htmlFor={id} id={labelId}>
         {label}
       </InputLabel>
+    ),
+    [id, labelId, label],
+  );
+  const button = useMemo(
+    () => (
+      <InputAdornment position="end">
+        <IconButton aria-label="search" type="button" onClick={onSearchClick}>
+          <SearchIcon />
+        </IconButton>
+      </InputAdornment>
+    ),
+    [onSearchClick],
+  );
+  return (
+    <FormControl variant="standard" fullWidth={fullWidth} sx={sx}>
+      {labelElement}
       <Input
         id={id}
         value={value}
@@ -49,13 +67,7 @@ export function StandardField({
         onFocus={onFocus}
         onBlur={onBlur}
         slotProps={{ input }}
-        endAdornment={
-          <InputAdornment position="end">
-            <IconButton aria-label="search" type="button" onClick={onSearchClick}>
-              <SearchIcon />
-            </IconButton>
-          </InputAdornment>
-        }
+        endAdornment={button}
       />
     </FormControl>
   );
