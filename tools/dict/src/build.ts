@@ -4,7 +4,7 @@
 //   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset 一,壹,行人]
 import { characterEntry, newPlacementStats } from './characters.js';
 import { chipIndex, dictionaryText, withRests, wordFrequency } from './chips.js';
-import { Classics } from './classics.js';
+import { Classics, type Scripts } from './classics.js';
 import type { Context } from './context.js';
 import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
@@ -97,8 +97,18 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
   const fold = (text: string) => [...text].map((ch) => unihan.get(ch)?.fold ?? ch).join('');
   const simplifiedOnly = (ch: string) =>
     (unihan.get(ch)?.traditional.length ?? 0) > 0 && !(unihan.get(ch)?.simplified.length ?? 0);
+  const scripts: Scripts = {
+    sameInBoth: (ch) => {
+      const u = unihan.get(ch);
+      return !!u && !u.traditional.length && !u.simplified.length;
+    },
+    traditionalOf: (ch) => {
+      const t = unihan.get(ch)?.traditional ?? [];
+      return t.length === 0 ? ch : t.length === 1 && !unihan.get(ch)?.several ? t[0] : undefined;
+    },
+  };
   const classics = loaded.classicsDir
-    ? new Classics(loaded.classicsDir, fold, simplifiedOnly)
+    ? new Classics(loaded.classicsDir, fold, simplifiedOnly, scripts)
     : undefined;
   const occurrences = classics ? classics.occurrences(wordForms) : new Map<string, number>();
   stage(

@@ -43,6 +43,20 @@ function quoted(s: string): [string, string] | undefined {
 }
 
 /**
+ * The gloss that explains the quotation before it ("（孟子）「湯使人問之」。言使人問葛伯也。"):
+ * sentences that open with 言, 謂, 猶言, 是也, 本此 or 此, up to one that goes on with the sense
+ * itself (又…, 今…, 亦…, 故…, 凡…, 俗…). Returns the gloss and what is left for the definition.
+ */
+export function quoteGloss(text: string): [string, string] {
+  const sentences = text.match(/[^。]+。?/g) ?? [];
+  if (!sentences.length || !/^(?:言|謂|猶(?:俗)?言|是也|本此|此[言謂])/.test(sentences[0] ?? ''))
+    return ['', text];
+  let n = 1;
+  while (n < sentences.length && !/^(?:又|今|亦|故|凡|俗|參看|詳)/.test(sentences[n] ?? '')) n++;
+  return [sentences.slice(0, n).join(''), sentences.slice(n).join('')];
+}
+
+/**
  * One sense: each "（書）" and the words after it, up to the next book or a closing 」, become an
  * example "《書》：…"; a book named without words after it stays in the definition ("語本（左傳）。").
  */
@@ -55,8 +69,9 @@ export function xueshengSense(text: string): Sense {
     const seg = parts[i + 1];
     const q = quoted(seg);
     if (q) {
-      examples.push(`《${book}》：${q[0]}`);
-      explain += q[1].replace(/^[。，；]/, '');
+      const [gloss, rest] = quoteGloss(q[1].replace(/^[。，；]/, ''));
+      examples.push(`《${book}》：${q[0]}${gloss ? `——${gloss}` : ''}`);
+      explain += rest;
     } else if (/^[^。，；]/.test(seg) && /\p{Script=Han}.*\p{Script=Han}/u.test(seg)) {
       examples.push(`《${book}》：${seg.replace(/^[：:]/, '')}`);
     } else {
