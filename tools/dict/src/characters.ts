@@ -220,7 +220,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
         target === own && form !== c && lent.length > 1
           ? new Set(readingsOfForm(ctx, form))
           : undefined;
-      for (const m of (index.get(form) ?? []).filter(wanted))
+      for (const m of (index.get(form) ?? []).filter((m) => wanted(m) && !pointsAtRow(m, c)))
         target
           .place(m, firstReading, within)
           .content.push([{ ...m.sense, type: label(m.sense.type, form, borrowed) }]);
@@ -445,6 +445,17 @@ export function structureSources(
     },
     known: (c) => ctx.radical(c)[0]?.struct,
   };
+}
+
+/**
+ * A note on the shape that only says the form is now written as the row's own character (爲's
+ * "［解字］今通作為。", lent to 為): on that row it points at itself.
+ */
+function pointsAtRow(m: Material, c: string): boolean {
+  return (
+    m.sense.type === SenseType.shape &&
+    new RegExp(`^(?:今)?(?:通|俗)?作「?${c}」?。?$`, 'u').test(m.sense.explain)
+  );
 }
 
 /** A character's readings: Unihan's and the Ministry's heteronyms'. */

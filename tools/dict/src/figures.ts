@@ -173,7 +173,7 @@ export function noiseFigures({ rows }: FigureInput): string {
         if (/同上/.test(s.explain) && !/同「/.test(s.explain)) sameAbove++;
         if (
           typeOf(s) === SenseType.shape &&
-          new RegExp(`(?:通作|同|作|即)「?${r.character}」?。?$`, 'u').test(s.explain)
+          new RegExp(`^(?:今)?(?:通|俗)?作「?${r.character}」?。?$`, 'u').test(s.explain)
         )
           ownShape++;
         geta += text.split('〓').length - 1;

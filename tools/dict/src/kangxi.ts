@@ -63,15 +63,19 @@ export function editorNote(raw: string): string {
   return (m ? m[1] : raw).trim();
 }
 
-/** A sense that only says it is the same as the character before it ("《集韻》同上。"). */
-const sameAsAbove = /^(?:《[^》]+》)*同上。?$/;
+/**
+ * A sense that says it is the same as the character listed before it ("《集韻》同上。",
+ * "同上。俗字。"): 同上 opening a sentence or following the book cited.
+ */
+const sameAsAbove = /(^|[。；》])同上(?=[。，；]|$)/u;
 
 function plain(body: string): string {
   return markPrivateUse(body)
     .replace(/<note n="([^"]*)"\s*\/>/g, (_, n: string) => noteOpen + n + noteClose)
     .replace(/<note[^>]*\/>/g, '')
     .replace(/<pb[^>]*\/>/g, '')
-    .replace(/&kxr-[^;]*;/g, '〓')
+    // In the editor's notes the codes come without their ampersand ("案，kxr-01059;即才字").
+    .replace(/&?kxr-[^;]*;/g, '〓')
     .replace(/<(?!ph\/|d\/|dd\/)[^>]*>/g, '')
     .replace(/\s+/g, '');
 }
@@ -209,7 +213,7 @@ export function readKangxi(
         }
         const sense = part.trim() ? kangxiSense(part) : undefined;
         if (sense && before && sameAsAbove.test(sense.explain)) {
-          sense.explain = sense.explain.replace('同上', `同「${before}」`);
+          sense.explain = sense.explain.replace(sameAsAbove, `$1同「${before}」`);
           stats.sameAsAbove++;
         }
         if (!sense) {
