@@ -10,6 +10,7 @@ import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
 import { readingOrder } from './order.js';
+import { nameNumberedReadings } from './numbered.js';
 import { lookupPairs, showOnce, traditionalOf } from './once.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
@@ -64,6 +65,9 @@ export function build(options: BuildOptions): BuildSummary {
     ownEntry: (h) => ctx.moe.entries.has(h),
   });
   rows = once.rows;
+  let numbered = 0;
+  for (const r of rows) numbered += nameNumberedReadings(r.character, r.entry, ctx.moe.entries);
+  stage(`${numbered} of the Ministry's senses name a reading by its number: the reading noted`);
   stage(
     `${once.stats.removed} senses of ${once.stats.pairs} simplified rows left to their traditional row`,
   );

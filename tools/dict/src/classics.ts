@@ -57,7 +57,7 @@ function passages(dir: string): Passage[] {
  */
 export function withoutNotes(text: string): string {
   let t = text;
-  for (let last = ''; last !== t; ) {
+  for (let last = ''; last !== t;) {
     last = t;
     t = t.replace(/[(（][^()（）]*[)）]/g, '');
   }

@@ -69,12 +69,12 @@ export function editorNote(raw: string): string {
  */
 const sameAsAbove = /(^|[。；》])同上(?=[。，；]|$)/u;
 
+// In the editor's notes the codes come without their ampersand ("案，kxr-01059;即才字").
 function plain(body: string): string {
   return markPrivateUse(body)
     .replace(/<note n="([^"]*)"\s*\/>/g, (_, n: string) => noteOpen + n + noteClose)
     .replace(/<note[^>]*\/>/g, '')
     .replace(/<pb[^>]*\/>/g, '')
-    // In the editor's notes the codes come without their ampersand ("案，kxr-01059;即才字").
     .replace(/&?kxr-[^;]*;/g, '〓')
     .replace(/<(?!ph\/|d\/|dd\/)[^>]*>/g, '')
     .replace(/\s+/g, '');

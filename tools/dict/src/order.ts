@@ -59,8 +59,7 @@ export function definitionCore(text: string): string {
     label +
     sentences
       .filter(
-        (x, i) =>
-          i === 0 || (/\p{Script=Han}/u.test(x) && !shapeNote.test(x) && !citation.test(x)),
+        (x, i) => i === 0 || (/\p{Script=Han}/u.test(x) && !shapeNote.test(x) && !citation.test(x)),
       )
       .join('')
   );
@@ -191,6 +190,9 @@ export function explainOrder(rows: Row[]): Definition[] {
 /** A definition without sense numbers and punctuation: (1) １. ① 一、 (一). */
 export function withoutNumbering(text: string): string {
   return text
-    .replace(/[(（][0-9０-９一二三四五六七八九十]+[)）]|[0-9０-９]+[.．、]|[①-⑳]|^[一二三四五六七八九十]+、/gu, '')
+    .replace(
+      /[(（][0-9０-９一二三四五六七八九十]+[)）]|[0-9０-９]+[.．、]|[①-⑳]|^[一二三四五六七八九十]+、/gu,
+      '',
+    )
     .replace(/[\s。，、；：.,;:]/gu, '');
 }

@@ -35,9 +35,17 @@ describe('text rules', () => {
         '代名詞。',
         ['《孟子》：湯使人問之——言使人問葛伯也。', '《論語》：學而時習之——言時習其所學者也。'],
       ],
-      ['料度也。（論語）「億則屢中」。猶俗言猜著也。', '料度也。', ['《論語》：億則屢中——猶俗言猜著也。']],
+      [
+        '料度也。（論語）「億則屢中」。猶俗言猜著也。',
+        '料度也。',
+        ['《論語》：億則屢中——猶俗言猜著也。'],
+      ],
       // 又… goes on with the sense.
-      ['回飛也。（論語）「翔而後集」。又翱翔。謂游戲也。', '回飛也。又翱翔。謂游戲也。', ['《論語》：翔而後集']],
+      [
+        '回飛也。（論語）「翔而後集」。又翱翔。謂游戲也。',
+        '回飛也。又翱翔。謂游戲也。',
+        ['《論語》：翔而後集'],
+      ],
       [
         '次第也。（孟子）「長幼有序」。又序班、序齒。謂依次第排列也。',
         '次第也。又序班、序齒。謂依次第排列也。',
@@ -61,7 +69,10 @@ describe('text rules', () => {
   });
 });
 
-const chars = '之 而 行 曆 歷 历 鬚 須 须 穫 獲 获 只 隻 為 爲 为 朝 死 殛 歿 煞 亡 卒 憂 忧 愁 子 弟 獅 不'.split(' ');
+const chars =
+  '之 而 行 曆 歷 历 鬚 須 须 穫 獲 获 只 隻 為 爲 为 朝 死 殛 歿 煞 亡 卒 憂 忧 愁 子 弟 獅 不'.split(
+    ' ',
+  );
 const words = '弟子 獅子 孟子 不可 不能 不知 不惑 不朽 殺死 死亡'.split(' ');
 
 describe(
@@ -72,8 +83,11 @@ describe(
     let report: string;
     const doc = (c: string): Doc =>
       JSON.parse(
-        query<{ json: string }>(out, 'SELECT json FROM Dictionary WHERE character = ? ORDER BY id', c)[0]
-          .json,
+        query<{ json: string }>(
+          out,
+          'SELECT json FROM Dictionary WHERE character = ? ORDER BY id',
+          c,
+        )[0].json,
       ) as Doc;
     const quotations = (c: string) =>
       (doc(c).blocks ?? []).flatMap((b) =>
@@ -81,8 +95,12 @@ describe(
       );
     before(() => {
       out = join(tempDir(), 'dict.db');
-      report = build({ out, sourcesDir, subset: new Set([...chars, ...words]), log: () => {} })
-        .report;
+      report = build({
+        out,
+        sourcesDir,
+        subset: new Set([...chars, ...words]),
+        log: () => {},
+      }).report;
     });
 
     test('a quotation quotes its headword as written, never a form that folds with it', () => {
@@ -98,7 +116,10 @@ describe(
       for (const c of chars)
         for (const x of quotations(c))
           assert.ok(x.replace(/^[^：]*：/, '').includes(c), `${c}: ${x}`);
-      assert.match(report, /quotation lines of the classics \d+; without their headword 0 on 0 rows/);
+      assert.match(
+        report,
+        /quotation lines of the classics \d+; without their headword 0 on 0 rows/,
+      );
     });
 
     test('clauses written alike in both scripts serve the traditional rows, under a traditional title', () => {
@@ -107,7 +128,11 @@ describe(
         ['之', /^《論語·學而》：/],
         ['而', /^《論語·/],
       ];
-      for (const [c, book] of cases) assert.ok(quotations(c).some((x) => book.test(x)), c);
+      for (const [c, book] of cases)
+        assert.ok(
+          quotations(c).some((x) => book.test(x)),
+          c,
+        );
       // Never a clause with a character the scripts write otherwise, nor a simplified title.
       for (const c of ['之', '而', '行', '死', '子', '不'])
         for (const x of quotations(c)) {
@@ -133,7 +158,10 @@ describe('the full dictionary', { skip: !process.env.DICT_FULL_DB && 'not built'
   test('prints the figures of what a reader meets first; no quotation line without its headword', () => {
     const input = readFigureInput(process.env.DICT_FULL_DB!, readUnihan(findUnihanDir(sourcesDir)));
     for (const line of figureLines(input).split('\n')) console.log(`# figures ${line.trim()}`);
-    assert.match(quotationFigures(input), /without their headword 0 on 0 rows; cut inside an editor's note 0/);
+    assert.match(
+      quotationFigures(input),
+      /without their headword 0 on 0 rows; cut inside an editor's note 0/,
+    );
   });
 });
 
