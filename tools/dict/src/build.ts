@@ -65,12 +65,12 @@ export function build(options: BuildOptions): BuildSummary {
     ownEntry: (h) => ctx.moe.entries.has(h),
   });
   rows = once.rows;
-  let numbered = 0;
-  for (const r of rows) numbered += nameNumberedReadings(r.character, r.entry, ctx.moe.entries);
-  stage(`${numbered} of the Ministry's senses name a reading by its number: the reading noted`);
   stage(
     `${once.stats.removed} senses of ${once.stats.pairs} simplified rows left to their traditional row`,
   );
+  let numbered = 0;
+  for (const r of rows) numbered += nameNumberedReadings(r.character, r.entry, ctx.moe.entries);
+  stage(`${numbered} of the Ministry's senses name a reading by its number: the reading noted`);
 
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
     dataReport({ rows, ctx, definitions, once: once.stats }),

@@ -150,6 +150,7 @@ export function noiseFigures({ rows }: FigureInput): string {
   ]);
   let numbered = 0;
   let numberedNamed = 0;
+  let glossed = 0;
   for (const r of rows)
     for (const b of r.entry.blocks ?? [])
       for (const s of b.content.flat()) {
@@ -162,9 +163,11 @@ export function noiseFigures({ rows }: FigureInput): string {
           if ((s.subcontent ?? []).some((x) => x.type === '音')) numberedNamed++;
         }
         if (!classical.has(typeOf(s))) continue;
+        if (typeOf(s) === SenseType.xuesheng)
+          glossed += (s.examples ?? []).filter((x) => x.includes('——')).length;
         const text = [s.explain, ...(s.examples ?? [])].join('\n');
         if (/kxr-\d|&[a-z]+-?\d*;|\{\[[0-9a-f]{4,5}\]\}/i.test(text)) codes++;
-        if (/同上/.test(s.explain) && !/同「/.test(s.explain)) sameAbove++;
+        if (/(^|[。；》𡘋])同上(?=[。，；]|$)/u.test(s.explain)) sameAbove++;
         if (
           typeOf(s) === SenseType.shape &&
           new RegExp(`^(?:今)?(?:通|俗)?作「?${r.character}」?。?$`, 'u').test(s.explain)
@@ -174,7 +177,8 @@ export function noiseFigures({ rows }: FigureInput): string {
       }
   return (
     `  noise in the classical senses: raw codes ${codes}, 同上 without its character ${sameAbove},` +
-    ` ［解字］ naming its own row ${ownShape}, 〓 ${geta}; the Ministry's senses naming a reading by` +
+    ` ［解字］ naming its own row ${ownShape}, 〓 ${geta}; 學生字典 quotations with their gloss beside` +
+    ` them ${glossed}; the Ministry's senses naming a reading by` +
     ` its number ("(一)之又音") ${numbered}, the reading noted beside ${numberedNamed}`
   );
 }

@@ -65,9 +65,10 @@ export function editorNote(raw: string): string {
 
 /**
  * A sense that says it is the same as the character listed before it ("《集韻》同上。",
- * "同上。俗字。"): 同上 opening a sentence or following the book cited.
+ * "同上。俗字。", "《廣韻》、《集韻》𡘋同上。"): 同上 opening a sentence or following the books cited;
+ * not "義同上" nor "同上聲", which speak of the paragraph above.
  */
-const sameAsAbove = /(^|[。；》])同上(?=[。，；]|$)/u;
+const sameAsAbove = /(^|[。；》𡘋])同上(?=[。，；]|$)/u;
 
 // In the editor's notes the codes come without their ampersand ("案，kxr-01059;即才字").
 function plain(body: string): string {

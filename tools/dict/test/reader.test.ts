@@ -8,7 +8,10 @@ import { before, describe, test } from 'node:test';
 import { build } from '../src/build.js';
 import { clauses } from '../src/classics.js';
 import { figureLines, quotationFigures, readFigureInput } from '../src/figures.js';
-import { definitionRanks, glossTier } from '../src/order.js';
+import { alternate } from '../src/chips.js';
+import type { Entry } from '../src/entry.js';
+import { numberedReading } from '../src/numbered.js';
+import { definitionCore, explainOrder, glossTier, withoutNumbering } from '../src/order.js';
 import { findUnihanDir, readUnihan } from '../src/unihan.js';
 import { withoutModernLines, xueshengSense } from '../src/xuesheng.js';
 import { type Doc, query, sourcesDir, tempDir } from './support.js';
@@ -17,12 +20,12 @@ describe('text rules', () => {
   test("a clause never begins or ends inside an editor's note of the text", () => {
     const cases: [string, string[]][] = [
       [
-        '雖趣舍萬殊，靜躁不同，快然自足，不知老之將至。(不知老之將至 一作：曾不知老之將至)及其所之既倦，情隨事遷',
-        ['雖趣舍萬殊，靜躁不同，快然自足，不知老之將至', '及其所之既倦，情隨事遷'],
+        '快然自足，不知老之將至。(不知老之將至 一作：曾不知老之將至)及其所之既倦，情隨事遷',
+        ['快然自足，不知老之將至', '及其所之既倦，情隨事遷'],
       ],
       // A note left open at the end of a paragraph, and its end at the start of the next.
       ['臣少多疾病，九歲不行。(愍 一作：憫 煢煢', ['臣少多疾病，九歲不行']],
-      ['煢煢)外無期功強近之親', []],
+      ['煢煢)外無期功強近之親', ['外無期功強近之親']],
       ['晉侯求之，不獲，以綿上（地名）為之田', ['晉侯求之，不獲，以綿上為之田']],
     ];
     for (const [text, want] of cases) assert.deepEqual(clauses(text), want, text);
@@ -66,6 +69,97 @@ describe('text rules', () => {
       ['國名。丹麥之簡稱。在歐洲西北。', '國名。丹麥之簡稱。在歐洲西北。'],
     ];
     for (const [text, want] of cases) assert.equal(withoutModernLines(text), want, text);
+  });
+});
+
+describe('the first screen of a reverse look-up', () => {
+  test("a definition is measured without 說文's notes on the shape and the citations after it", () => {
+    // Definition, its gloss, its tier (0: one or two characters).
+    const cases: [string, string, number][] = [
+      ['《說文》：憂也。从心秋聲。', '《說文》：憂也。', 0],
+      ['《說文》：死也。从歺朱聲。漢令曰：“蠻夷長有罪，當殊之。”', '《說文》：死也。', 0],
+      ['《說文》：美也。从玉旬聲。一曰玉器。讀若宣。', '《說文》：美也。一曰玉器。', 1],
+      ['死亡。', '死亡。', 0],
+      // The causative says what is done to someone: 殺死 is "to kill".
+      ['殺死。', '殺死。', 1],
+      ['《說文》：澌也，人所離也。从歺从人。凡死之屬皆从死。', '《說文》：澌也，人所離也。', 1],
+    ];
+    for (const [text, core, tier] of cases) {
+      assert.equal(definitionCore(text), core, text);
+      assert.equal(glossTier(text), tier, text);
+    }
+    assert.equal(withoutNumbering('(1)殺死。'), withoutNumbering('殺死'));
+  });
+
+  test("characters' glosses first, each row's first before its second; a note on the shape finds its row last", () => {
+    const row = (
+      character: string,
+      ...explains: [string, string][]
+    ): { character: string; entry: Entry } => ({
+      character,
+      entry: {
+        blocks: [
+          {
+            header: { character, pronunciation: 'x' },
+            content: explains.map(([type, explain]) => [{ type, explain }]),
+          },
+        ],
+      },
+    });
+    const rows = [
+      row('亡', ['說文', '《說文》：逃也。从入从𠃊。'], ['康熙', '死也。']),
+      row('殪', ['說文', '《說文》：死也。从歺壹聲。'], ['名', '死亡。'], ['康熙', '(1)死亡。']),
+      row('屍', ['說文', '《說文》：終主。从尸从死。']),
+      row('殛', ['動', '殺死。']),
+      row('歿', ['說文', '《說文》：終也。'], ['康熙', '死。']),
+      row('身亡', ['動', '死亡。']),
+    ];
+    const found = explainOrder(rows)
+      .filter((d) => d.text.includes('死'))
+      .map((d) => `${rows[d.row].character} ${d.text}`);
+    assert.deepEqual(found, [
+      '殪 《說文》：死也。',
+      '亡 死也。',
+      '殪 死亡。',
+      '歿 死。',
+      '身亡 死亡。',
+      '殛 殺死。',
+      '殪 《說文》：死也。从歺壹聲。',
+      '殪 (1)死亡。',
+      '屍 《說文》：終主。从尸从死。',
+    ]);
+  });
+});
+
+describe('chips and notes', () => {
+  test('two orders of the chips are taken in turn, each word once', () => {
+    assert.deepEqual(alternate(['不惑', '不朽', '不能'], ['不能', '不可', '不惑']), [
+      '不惑',
+      '不能',
+      '不朽',
+      '不可',
+    ]);
+  });
+
+  test("a Ministry's sense naming a reading by its number gets that reading", () => {
+    const moe = new Map([
+      [
+        '他',
+        [
+          { pinyin: 'tā', senses: [] },
+          { pinyin: '（又音）tuō', senses: [] },
+        ],
+      ],
+      ['咱', [{ pinyin: 'zán', senses: [] }]],
+    ]);
+    const cases: [string, string | undefined][] = [
+      ['(一)之又音。', '(一) tā'],
+      ['(二)之讀音。', '(二) tuō'],
+      ['我。同「咱」(一)。', '「咱」(一) zán'],
+      ['(三)之又音。', undefined],
+      ['他人。', undefined],
+    ];
+    for (const [text, want] of cases) assert.equal(numberedReading(text, '他', moe), want, text);
   });
 });
 
@@ -150,21 +244,45 @@ describe(
       assert.ok(shapes('爲').includes('今通作為。'), '爲 keeps its note');
       assert.ok(!shapes('為').includes('今通作為。'), '為 does not point at itself');
       assert.ok(!JSON.stringify(doc('朝')).includes('人民共和國'));
+      // The gloss of 學生字典 stays beside its quotation.
+      assert.ok(
+        JSON.stringify(doc('之')).includes('《孟子》：湯使人問之——言使人問葛伯也。'),
+        '之: the gloss beside its quotation',
+      );
+      // 他 tuō: "(一)之又音。" says which reading (一) is.
+      const tuo = doc('他')
+        .blocks!.flatMap((b) => b.content.flat())
+        .find((s) => s.explain === '(一)之又音。');
+      assert.deepEqual(tuo?.subcontent, [{ type: '音', explain: '(一) tā' }]);
     });
   },
 );
 
 describe('the full dictionary', { skip: !process.env.DICT_FULL_DB && 'not built' }, () => {
+  const input = () =>
+    readFigureInput(process.env.DICT_FULL_DB!, readUnihan(findUnihanDir(sourcesDir)));
   test('prints the figures of what a reader meets first; no quotation line without its headword', () => {
-    const input = readFigureInput(process.env.DICT_FULL_DB!, readUnihan(findUnihanDir(sourcesDir)));
-    for (const line of figureLines(input).split('\n')) console.log(`# figures ${line.trim()}`);
+    const all = input();
+    for (const line of figureLines(all).split('\n')) console.log(`# figures ${line.trim()}`);
     assert.match(
-      quotationFigures(input),
+      quotationFigures(all),
       /without their headword 0 on 0 rows; cut inside an editor's note 0/,
     );
+    const chips = (c: string) => {
+      const e = all.rows.find((r) => r.character === c)!.entry;
+      return [...(e.prefix ?? []), ...(e.related ?? [])].map((w) => w.replace(/～+/g, c));
+    };
+    // Row, words that must be among its chips in this order.
+    const cases: [string, string[]][] = [
+      ['子', ['弟子']],
+      ['不', ['不可', '不能', '不知', '不惑', '不朽']],
+    ];
+    for (const [c, words] of cases)
+      for (const w of words) assert.ok(chips(c).includes(w), `${c}: ${w}`);
+    const at = (c: string, w: string) => chips(c).indexOf(w);
+    assert.ok(at('子', '獅子') < 0 || at('子', '弟子') < at('子', '獅子'), '弟子 before 獅子');
+    // A name of today comes after the words that are no names.
+    const ye = chips('也');
+    assert.ok(ye.indexOf('也門') < 0 || ye.indexOf('也門') > ye.indexOf('也好'), ye.join(' '));
   });
 });
-
-// Keeps the imports of the rules tested further on in use while they are being written.
-void glossTier;
-void definitionRanks;
