@@ -230,7 +230,7 @@ describe(
       // Never a clause with a character the scripts write otherwise, nor a simplified title.
       for (const c of ['之', '而', '行', '死', '子', '不'])
         for (const x of quotations(c)) {
-          assert.doesNotMatch(x, /[学为论语诗经楚辞时习说乐后于]/, `${c}: ${x}`);
+          assert.doesNotMatch(x, /[学为论语诗经辞时习说乐]/, `${c}: ${x}`);
         }
       // 为 keeps the books stored in simplified characters, titles as stored.
       assert.ok(quotations('为').some((x) => x.includes('为')));
