@@ -165,7 +165,11 @@ export function noiseFigures({ rows }: FigureInput): string {
         if (!classical.has(typeOf(s))) continue;
         if (typeOf(s) === SenseType.xuesheng)
           glossed += (s.examples ?? []).filter((x) => x.includes('——')).length;
-        const text = [s.explain, ...(s.examples ?? [])].join('\n');
+        const text = [
+          s.explain,
+          ...(s.examples ?? []),
+          ...(s.subcontent ?? []).map((x) => x.explain),
+        ].join('\n');
         if (/kxr-\d|&[a-z]+-?\d*;|\{\[[0-9a-f]{4,5}\]\}/i.test(text)) codes++;
         if (/(^|[。；》𡘋])同上(?=[。，；]|$)/u.test(s.explain)) sameAbove++;
         if (

@@ -70,13 +70,13 @@ export function editorNote(raw: string): string {
  */
 const sameAsAbove = /(^|[。；》𡘋])同上(?=[。，；]|$)/u;
 
-// In the editor's notes the codes come without their ampersand ("案，kxr-01059;即才字").
+// In the editor's notes a code may lack its ampersand or semicolon ("案，kxr-01059;即才字").
 function plain(body: string): string {
   return markPrivateUse(body)
     .replace(/<note n="([^"]*)"\s*\/>/g, (_, n: string) => noteOpen + n + noteClose)
     .replace(/<note[^>]*\/>/g, '')
     .replace(/<pb[^>]*\/>/g, '')
-    .replace(/&?kxr-[^;]*;/g, '〓')
+    .replace(/&?kxr-\d+;?/g, '〓')
     .replace(/<(?!ph\/|d\/|dd\/)[^>]*>/g, '')
     .replace(/\s+/g, '');
 }

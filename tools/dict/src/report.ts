@@ -439,7 +439,7 @@ function ministryLine(rows: Row[], ctx: Context): string {
       ps.add(b.header.pronunciation);
       for (const sense of b.content.flat()) {
         keys.add(key(sense));
-        if (/\{\[[0-9a-f]{4,5}\]\}/.test(JSON.stringify(sense))) codes++;
+        if (/\{\[[0-9a-f]{4,5}\]\}/i.test(JSON.stringify(sense))) codes++;
       }
     }
     shown.set(r.character, keys);
