@@ -4,12 +4,13 @@
 //   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset 一,壹,行人]
 import { characterEntry, newPlacementStats } from './characters.js';
 import { chipIndex, dictionaryText, withRests, wordFrequency } from './chips.js';
-import { Classics } from './classics.js';
+import { Classics, type Scripts } from './classics.js';
 import type { Context } from './context.js';
 import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
 import { readingOrder } from './order.js';
+import { nameNumberedReadings } from './numbered.js';
 import { lookupPairs, showOnce, traditionalOf } from './once.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
@@ -67,6 +68,9 @@ export function build(options: BuildOptions): BuildSummary {
   stage(
     `${once.stats.removed} senses of ${once.stats.pairs} simplified rows left to their traditional row`,
   );
+  let numbered = 0;
+  for (const r of rows) numbered += nameNumberedReadings(r.character, r.entry, ctx.moe.entries);
+  stage(`${numbered} of the Ministry's senses name a reading by its number: the reading noted`);
 
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
     dataReport({ rows, ctx, definitions, once: once.stats }),
@@ -97,8 +101,18 @@ function prepare(loaded: Loaded, keep: (w: string) => boolean, stage: Stage) {
   const fold = (text: string) => [...text].map((ch) => unihan.get(ch)?.fold ?? ch).join('');
   const simplifiedOnly = (ch: string) =>
     (unihan.get(ch)?.traditional.length ?? 0) > 0 && !(unihan.get(ch)?.simplified.length ?? 0);
+  const scripts: Scripts = {
+    sameInBoth: (ch) => {
+      const u = unihan.get(ch);
+      return !!u && !u.traditional.length && !u.simplified.length;
+    },
+    traditionalOf: (ch) => {
+      const t = unihan.get(ch)?.traditional ?? [];
+      return t.length === 0 ? ch : t.length === 1 && !unihan.get(ch)?.several ? t[0] : undefined;
+    },
+  };
   const classics = loaded.classicsDir
-    ? new Classics(loaded.classicsDir, fold, simplifiedOnly)
+    ? new Classics(loaded.classicsDir, fold, simplifiedOnly, scripts)
     : undefined;
   const occurrences = classics ? classics.occurrences(wordForms) : new Map<string, number>();
   stage(

@@ -220,7 +220,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
         target === own && form !== c && lent.length > 1
           ? new Set(readingsOfForm(ctx, form))
           : undefined;
-      for (const m of (index.get(form) ?? []).filter(wanted))
+      for (const m of (index.get(form) ?? []).filter((m) => wanted(m) && !pointsAtRow(m, c)))
         target
           .place(m, firstReading, within)
           .content.push([{ ...m.sense, type: label(m.sense.type, form, borrowed) }]);
@@ -447,6 +447,17 @@ export function structureSources(
   };
 }
 
+/**
+ * A note on the shape that only says the form is now written as the row's own character (爲's
+ * "［解字］今通作為。", lent to 為): on that row it points at itself.
+ */
+function pointsAtRow(m: Material, c: string): boolean {
+  return (
+    m.sense.type === SenseType.shape &&
+    new RegExp(`^(?:今)?(?:通|俗)?作「?${c}」?。?$`, 'u').test(m.sense.explain)
+  );
+}
+
 /** A character's readings: Unihan's and the Ministry's heteronyms'. */
 function readingsOfForm(ctx: Context, form: string): string[] {
   return [
@@ -495,11 +506,13 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
   // A row quotes texts in its own script: a simplified character (说, 乐) the books stored in
   // simplified characters, every other row those stored in traditional ones. A classical text's
   // script is never converted (于/於, 后/後, 云/雲 cannot be told apart again).
+  // A clause written alike in both scripts is the same text in either (子曰：君子不器).
   const simplifiedRow = u.traditional.length > 0 && !standsForSeveral(ctx, u.char);
   for (const q of ctx.classics.clausesWith(form)) {
-    if (q.simplified !== simplifiedRow) continue;
-    if (!q.clause.includes(form) && (standsForSeveral(ctx, ctx.fold(form)) || form !== u.char))
-      continue;
+    if (q.simplified !== simplifiedRow && !(q.simplified && q.alikeText)) continue;
+    // A quotation quotes its headword as written: 歷年 is no example of 曆, nor 須臾 of 鬚, nor
+    // 形單影隻 of 只, though 只 stands for 隻 too (the look-up of 只 shows 隻's row).
+    if (!q.clause.includes(form) || !q.clause.includes(u.char)) continue;
     // In a text stored in simplified characters 后 may be 後: such a form is quoted from the
     // texts stored in traditional characters only.
     if (standsForSeveral(ctx, form) && ctx.fold(q.clause) === q.clause) continue;
@@ -512,7 +525,8 @@ function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: UnihanChar
     }
     let books = picked.get(block);
     if (!books) picked.set(block, (books = new Map()));
-    if (!books.has(q.book) && books.size < maxQuotations) books.set(q.book, q.text);
+    const text = q.simplified === simplifiedRow ? q.text : q.alikeText;
+    if (text && !books.has(q.book) && books.size < maxQuotations) books.set(q.book, text);
   }
   for (const [block, books] of picked) {
     const examples = [...books.entries()].sort((a, b) => a[0] - b[0]).map(([, t]) => t);

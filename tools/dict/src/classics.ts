@@ -50,16 +50,44 @@ function passages(dir: string): Passage[] {
   return out;
 }
 
+/**
+ * A paragraph without the editors' notes of 古文觀止 and 唐詩三百首 ("(不知老之將至 一作：曾不知老之將至)",
+ * "(李斯)"): a note left open at the paragraph's end, or closed at the start of the next, is cut off
+ * with the text beside it, so that no clause ends or begins inside a note.
+ */
+export function withoutNotes(text: string): string {
+  let t = text;
+  for (let last = ''; last !== t;) {
+    last = t;
+    t = t.replace(/[(（][^()（）]*[)）]/g, '');
+  }
+  return t.replace(/^[^()（）]*[)）]/, '').replace(/[(（][^()（）]*$/, '');
+}
+
 /** Clauses of 4 to 16 characters, without quotation marks or closing punctuation. */
-function clauses(text: string): string[] {
-  return text
+export function clauses(text: string): string[] {
+  return withoutNotes(text)
     .replace(/[“”「」『』‘’"]/g, '')
     .split(/[。！？；：]/)
     .map((c) => c.replace(/^[，、\s]+|[，、\s]+$/g, ''))
     .filter((c) => {
       const n = [...c].length;
-      return n >= 4 && n <= 16;
+      // Latin letters, digits and a stray bracket belong to notes, not to the text.
+      return n >= 4 && n <= 16 && !/[()（）A-Za-z0-9]/.test(c);
     });
+}
+
+/** The line a traditional row shows for a clause written alike in both scripts, if any. */
+function alikeLine(source: string, clause: string, scripts: Scripts): { alikeText?: string } {
+  const han = /\p{Script=Han}/u;
+  if (![...clause].every((ch) => !han.test(ch) || scripts.sameInBoth(ch))) return {};
+  let title = '';
+  for (const ch of source) {
+    const t = han.test(ch) ? scripts.traditionalOf(ch) : ch;
+    if (t === undefined) return {};
+    title += t;
+  }
+  return { alikeText: `${title}：${clause}` };
 }
 
 /** Folds a text to one script for matching; what is shown stays as stored. */
@@ -73,6 +101,21 @@ export interface Quotation {
   text: string; // 《論語·學而》：學而時習之
   clause: string; // the clause as stored
   folded: string;
+  /**
+   * For a clause of a book stored in simplified characters whose every character is written alike
+   * in both scripts (不患人之不己知): the line as a traditional row shows it, the same clause under
+   * its book's title in traditional characters (《論語·學而》). Absent when a character of the title
+   * has several traditional forms.
+   */
+  alikeText?: string;
+}
+
+/** How the two scripts write a character, for the lines that serve both. */
+export interface Scripts {
+  /** Neither a simplified nor a traditional form of another character (之 而 行; not 于: 於). */
+  sameInBoth: (ch: string) => boolean;
+  /** The one traditional form of a simplified character, else undefined; others unchanged. */
+  traditionalOf: (ch: string) => string | undefined;
 }
 
 /**
@@ -92,6 +135,7 @@ export class Classics {
     dir: string,
     private readonly fold: Fold,
     simplifiedOnly: (ch: string) => boolean = () => false,
+    scripts?: Scripts,
   ) {
     const all: string[] = [];
     const stored = passages(dir);
@@ -113,6 +157,7 @@ export class Classics {
           text: `${p.source}：${clause}`,
           clause,
           folded,
+          ...(simplified && scripts ? alikeLine(p.source, clause, scripts) : {}),
         });
         for (const ch of new Set(folded)) {
           const list = this.byChar.get(ch);

@@ -63,15 +63,20 @@ export function editorNote(raw: string): string {
   return (m ? m[1] : raw).trim();
 }
 
-/** A sense that only says it is the same as the character before it ("《集韻》同上。"). */
-const sameAsAbove = /^(?:《[^》]+》)*同上。?$/;
+/**
+ * A sense that says it is the same as the character listed before it ("《集韻》同上。",
+ * "同上。俗字。", "《廣韻》、《集韻》𡘋同上。"): 同上 opening a sentence or following the books cited;
+ * not "義同上" nor "同上聲", which speak of the paragraph above.
+ */
+const sameAsAbove = /(^|[。；》𡘋])同上(?=[。，；]|$)/u;
 
+// In the editor's notes a code may lack its ampersand or semicolon ("案，kxr-01059;即才字").
 function plain(body: string): string {
   return markPrivateUse(body)
     .replace(/<note n="([^"]*)"\s*\/>/g, (_, n: string) => noteOpen + n + noteClose)
     .replace(/<note[^>]*\/>/g, '')
     .replace(/<pb[^>]*\/>/g, '')
-    .replace(/&kxr-[^;]*;/g, '〓')
+    .replace(/&?kxr-\d+;?/g, '〓')
     .replace(/<(?!ph\/|d\/|dd\/)[^>]*>/g, '')
     .replace(/\s+/g, '');
 }
@@ -209,7 +214,7 @@ export function readKangxi(
         }
         const sense = part.trim() ? kangxiSense(part) : undefined;
         if (sense && before && sameAsAbove.test(sense.explain)) {
-          sense.explain = sense.explain.replace('同上', `同「${before}」`);
+          sense.explain = sense.explain.replace(sameAsAbove, `$1同「${before}」`);
           stats.sameAsAbove++;
         }
         if (!sense) {

@@ -67,7 +67,12 @@ export function loadSources(
   const shuowen: MaterialIndex = shuowenPath ? readShuowen(shuowenPath, glyphs) : new Map();
   const xuesheng = xueshengPath
     ? readXuesheng(xueshengPath, readingsOf, glyphs)
-    : { senses: new Map(), links: new Map<string, string>(), mentions: new Map<string, string>() };
+    : {
+        senses: new Map(),
+        links: new Map<string, string>(),
+        mentions: new Map<string, string>(),
+        modern: [],
+      };
   const variantsOf = (c: string) => unihan.get(c)?.equivalents ?? [];
   const kangxiStats: KangxiStats = { notes: 0, notesLeft: 0, sameAsAbove: 0 };
   const kangxi: MaterialIndex = kangxiDir

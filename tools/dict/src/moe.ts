@@ -52,7 +52,7 @@ export function moeReading(pinyin: string): string {
  * of the Ministry is among the sources to give a character instead. A private-use character is
  * such a glyph too.
  */
-export const glyphCode = /\{\[[0-9a-f]{4,5}\]\}/g;
+export const glyphCode = /\{\[[0-9a-f]{4,5}\]\}/gi;
 export const withGlyphMarks = (text: string) => markPrivateUse(text.replace(glyphCode, '〓'));
 
 /**
@@ -83,7 +83,7 @@ export function moeSense(d: RawDefinition): Sense | undefined {
   };
 }
 
-const placeholder = /\{\[[0-9a-f]{4,5}\]\}/;
+const placeholder = /\{\[[0-9a-f]{4,5}\]\}/i;
 
 export function parseMoe(
   lines: Iterable<string>,

@@ -38,6 +38,33 @@ export function readingOrder(
     .map(({ row }) => row);
 }
 
+const causative = new Set([...'殺使令致處']);
+
+/** 說文's notes on the shape: 从X聲, 从X从Y, 象形, 讀若X, 凡X之屬皆从X, X亦聲, 省聲, 闕. */
+const shapeNote = /^(?:[从從]|象|讀若|凡[^。]*之屬|闕|[^。]{0,3}(?:亦|省)?聲[。，]?$)/u;
+/** A citation after the definition: a book or commentary quoted (《詩》曰：「…」, 〔疏〕…). */
+const citation = /^(?:[《〈〔]|[^。「」]{0,6}[曰云][：:]?[「“])/u;
+
+const citedFirst = /^(?:[《〈][^》〉]*[》〉][、，]?)+[：:]/;
+
+/**
+ * What of a definition says what the headword means: the books cited first and the definition,
+ * without 說文's notes on the shape and the citations after it ("《說文》：憂也。从心秋聲。" is
+ * "《說文》：憂也。"). The text itself when it has nothing else.
+ */
+export function definitionCore(text: string): string {
+  const label = citedFirst.exec(text)?.[0] ?? '';
+  const sentences = text.slice(label.length).match(/[^。]+。?/g) ?? [];
+  return (
+    label +
+    sentences
+      .filter(
+        (x, i) => i === 0 || (/\p{Script=Han}/u.test(x) && !shapeNote.test(x) && !citation.test(x)),
+      )
+      .join('')
+  );
+}
+
 /**
  * How directly a definition glosses its headword: 0 for a gloss of one or two characters ("死亡。",
  * "《爾雅》：大也。"), 1 for a short definition (up to eight characters, or an English sense whose
@@ -45,10 +72,10 @@ export function readingOrder(
  * do not count.
  */
 export function glossTier(text: string): number {
-  const han = text
-    .replace(/^(?:[《〈][^》〉]*[》〉][、，]?)+[：:]/, '')
-    .replace(/也/g, '')
-    .match(/\p{Script=Han}/gu);
+  const core = definitionCore(text).replace(citedFirst, '').replace(/也/g, '');
+  const han = core.match(/\p{Script=Han}/gu);
+  // A causative gloss says what is done to someone: 殺死 is "to kill", not "to die".
+  if (han?.length === 2 && causative.has(han[0])) return 1;
   if (han) return han.length <= 2 ? 0 : han.length <= 8 ? 1 : 2;
   const words = text.split(' / ')[0].trim().split(/\s+/).filter(Boolean);
   return words.length > 0 && words.length <= 3 ? 1 : 2;
@@ -120,17 +147,52 @@ export interface Definition {
 }
 
 /**
- * The Explain rows in the order of their keys: by rank (definitionRanks), each rank in the order
- * of the rows, each row's definitions in the order of its document.
+ * The Explain rows in the order of their keys. First the glosses (ranks 0 and 1) of characters,
+ * then those of words, then the rest by rank; each rank in the order of the rows, each row's
+ * definitions in the order of its document. A reader of the old texts who looks up 死 meets the
+ * characters that mean it (崩 歿 殂, then 亡 卒, whose 死 is one sense among others) before 身亡
+ * and 要死. A definition with notes on the shape or citations after its gloss ("《說文》：憂也。
+ * 从心秋聲。") is ranked by its gloss and written twice: its gloss alone at that rank, so that 愁
+ * comes early for 憂 but not for 心 or 秋, and the whole text last, where every word of it is
+ * still found. Within a rank of glosses the rows' first definitions of that rank come before
+ * their second ones, so that a row shows once in a first screen (殪: 《說文》：死也, then 死亡 and
+ * 一矢而死曰殪 after the other rows' first); a definition that repeats one of the row's own but
+ * for its numbering ("(1)殺死", "殺死") goes last.
  */
 export function explainOrder(rows: Row[]): Definition[] {
-  const ranked: (Definition & { rank: number })[] = [];
+  const ranked: (Definition & { rank: number; nth: number; group: number })[] = [];
   rows.forEach((r, row) => {
     const ranks = definitionRanks(r.character, r.entry);
-    for (const text of explainTexts(r.entry))
-      ranked.push({ row, text, rank: ranks.get(text) ?? 3 });
+    const word = [...r.character].length > 1;
+    const seen = new Set<string>();
+    const times: number[] = [];
+    const push = (text: string, rank: number) => {
+      const key = withoutNumbering(text.replace(citedFirst, '').replace(/也/g, ''));
+      if (seen.has(key)) rank = 3;
+      seen.add(key);
+      const nth = rank <= 1 ? (times[rank] = (times[rank] ?? 0) + 1) - 1 : 0;
+      ranked.push({ row, text, rank, nth, group: rank > 1 ? 2 : Number(word) });
+    };
+    for (const text of explainTexts(r.entry)) {
+      const rank = ranks.get(text) ?? 3;
+      const core = definitionCore(text);
+      if (core !== text && rank <= 1) {
+        push(core, rank);
+        ranked.push({ row, text, rank: 3, nth: 0, group: 2 });
+      } else push(text, rank);
+    }
   });
   // Stable: the order of the rows within a rank.
-  ranked.sort((a, b) => a.rank - b.rank);
+  ranked.sort((a, b) => a.group - b.group || a.rank - b.rank || a.nth - b.nth);
   return ranked.map(({ row, text }) => ({ row, text }));
+}
+
+/** A definition without sense numbers and punctuation: (1) １. ① 一、 (一). */
+export function withoutNumbering(text: string): string {
+  return text
+    .replace(
+      /[(（][0-9０-９一二三四五六七八九十]+[)）]|[0-9０-９]+[.．、]|[①-⑳]|^[一二三四五六七八九十]+、/gu,
+      '',
+    )
+    .replace(/[\s。，、；：.,;:]/gu, '');
 }

@@ -8,6 +8,7 @@ import { allows, fanqieMandarin } from './fanqie.js';
 import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.js';
 import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
+import { figureLines } from './figures.js';
 import { withGlyphMarks } from './moe.js';
 import { standardForms, standsForSeveral, structureSources } from './characters.js';
 import type { Definition } from './order.js';
@@ -179,6 +180,7 @@ export function dataReport({ rows, ctx, definitions, once }: ReportInput): strin
     chipLine(rows, ctx),
     orderLine(rows, definitions),
     structureLine(rows, ctx),
+    figureLines({ rows, definitions, unihan: ctx.unihan }),
   ].join('\n');
 }
 
@@ -346,8 +348,9 @@ function guangyunLine(rows: Row[], ctx: Context): string {
 function scriptLine(rows: Row[], ctx: Context): string {
   const simplifiedText = new Set<string>();
   const traditionalText = new Set<string>();
+  // A clause written alike in both scripts belongs to either.
   for (const q of ctx.classics?.quotations ?? [])
-    (q.simplified ? simplifiedText : traditionalText).add(q.text);
+    if (!q.alikeText) (q.simplified ? simplifiedText : traditionalText).add(q.text);
   let onTraditional = 0;
   let onSimplified = 0;
   for (const r of rows) {
@@ -436,7 +439,7 @@ function ministryLine(rows: Row[], ctx: Context): string {
       ps.add(b.header.pronunciation);
       for (const sense of b.content.flat()) {
         keys.add(key(sense));
-        if (/\{\[[0-9a-f]{4,5}\]\}/.test(JSON.stringify(sense))) codes++;
+        if (/\{\[[0-9a-f]{4,5}\]\}/i.test(JSON.stringify(sense))) codes++;
       }
     }
     shown.set(r.character, keys);

@@ -10,6 +10,8 @@ export interface XueshengData {
   senses: MaterialIndex;
   links: Map<string, string>; // headword → the character its every sense refers to
   mentions: Map<string, string>; // headword → the character one of its senses refers to
+  /** Headwords of the senses the transcription added after the book, left out (朝 華). */
+  modern: string[];
 }
 
 /** Modern readings (marked pinyin) of a character, used for "音X" and "讀如X". */
@@ -43,6 +45,20 @@ function quoted(s: string): [string, string] | undefined {
 }
 
 /**
+ * The gloss that explains the quotation before it ("（孟子）「湯使人問之」。言使人問葛伯也。"):
+ * sentences that open with 言, 謂, 猶言, 是也, 本此 or 此, up to one that goes on with the sense
+ * itself (又…, 今…, 亦…, 故…, 凡…, 俗…). Returns the gloss and what is left for the definition.
+ */
+export function quoteGloss(text: string): [string, string] {
+  const sentences = text.match(/[^。]+。?/g) ?? [];
+  if (!sentences.length || !/^(?:言|謂|猶(?:俗)?言|是也|本此|此[言謂])/.test(sentences[0] ?? ''))
+    return ['', text];
+  let n = 1;
+  while (n < sentences.length && !/^(?:又|今|亦|故|凡|俗|參看|詳)/.test(sentences[n] ?? '')) n++;
+  return [sentences.slice(0, n).join(''), sentences.slice(n).join('')];
+}
+
+/**
  * One sense: each "（書）" and the words after it, up to the next book or a closing 」, become an
  * example "《書》：…"; a book named without words after it stays in the definition ("語本（左傳）。").
  */
@@ -55,8 +71,9 @@ export function xueshengSense(text: string): Sense {
     const seg = parts[i + 1];
     const q = quoted(seg);
     if (q) {
-      examples.push(`《${book}》：${q[0]}`);
-      explain += q[1].replace(/^[。，；]/, '');
+      const [gloss, rest] = quoteGloss(q[1].replace(/^[。，；]/, ''));
+      examples.push(`《${book}》：${q[0]}${gloss ? `——${gloss}` : ''}`);
+      explain += rest;
     } else if (/^[^。，；]/.test(seg) && /\p{Script=Han}.*\p{Script=Han}/u.test(seg)) {
       examples.push(`《${book}》：${seg.replace(/^[：:]/, '')}`);
     } else {
@@ -72,6 +89,18 @@ export function xueshengSense(text: string): Sense {
   return { type: SenseType.xuesheng, explain, ...(examples.length ? { examples } : {}) };
 }
 
+/**
+ * The transcription adds lines the 1915 book cannot hold: states founded after it (朝
+ * "朝鮮民主主義人民共和國的簡稱", 華 "今稱中華人民共和國"). Such a sentence is left out, and a sense
+ * left with only its label ("國名。") with it.
+ */
+const modern = /人民共和國|社會主義|蘇維埃/;
+export function withoutModernLines(text: string): string {
+  if (!modern.test(text)) return text;
+  const kept = (text.match(/[^。]+。?/g) ?? []).filter((x) => !modern.test(x)).join('');
+  return /^(?:[^。]{1,3}名。)?$/.test(kept) ? '' : kept;
+}
+
 export function readXuesheng(
   path: string,
   readingsOf: ReadingsOf = () => [],
@@ -80,6 +109,7 @@ export function readXuesheng(
   const senses: MaterialIndex = new Map();
   const links = new Map<string, string>();
   const mentions = new Map<string, string>();
+  const modern: string[] = [];
   // What each sense of a headword refers to ('' for a sense that refers to none).
   const refers = new Map<string, Set<string>>();
   let head: string | undefined;
@@ -112,6 +142,9 @@ export function readXuesheng(
         continue;
       }
     } else continue;
+    const kept = withoutModernLines(text);
+    if (kept !== text) modern.push(head);
+    text = kept;
     // "同■": the same as a character the edition could not print.
     if (!text || /^同〓。?$/.test(text)) continue;
     push(senses, head, { reading, primary: readingCount <= 1, sense: xueshengSense(text) });
@@ -129,5 +162,5 @@ export function readXuesheng(
     if (said.size === 1) links.set(h, first);
     else mentions.set(h, first);
   }
-  return { senses, links, mentions };
+  return { senses, links, mentions, modern };
 }

@@ -107,12 +107,13 @@ describe(
             item,
           );
         }
-        // 不's chips: the words of the classics before sequences of common words. 不肖 is most of
-        // 肖's occurrences; 不惑 and 不朽 are small shares of 惑 and 朽 but stand as a whole.
+        // 不's chips: 不肖 is most of 肖's occurrences; 不惑 and 不朽 are small shares of 惑 and 朽
+        // but stand as a whole; 不可 不能 不知, mostly taking a verb, are what the classics use most.
+        // Both kinds come early (4 rows of chips in the window).
         const prefix = docs('不')[0].prefix!;
-        console.log(`figures: chips of 不: ${prefix.slice(0, 30).join(' ')}`);
-        const first = prefix.slice(0, 30);
-        for (const word of ['～肖', '～惑', '～朽'])
+        console.log(`figures: chips of 不: ${prefix.slice(0, 40).join(' ')}`);
+        const first = prefix.slice(0, 40);
+        for (const word of ['～肖', '～惑', '～朽', '～可', '～能', '～知'])
           assert.ok(first.includes(word), prefix.join(' '));
         // The report the build kept: the shares of the classics' words, printed for the record.
         const report = query<{ value: string }>(

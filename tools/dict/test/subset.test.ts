@@ -304,8 +304,9 @@ describe(
           assert.ok(chip.endsWith('～') && !chip.startsWith('～'), chip);
         if (d.link) assert.ok(heads.has(d.link), `${r.character}: link ${d.link}`);
       }
-      // 行李 is a larger share of 李's occurrences than 行人 of 人's.
-      assert.deepEqual(doc(out, '行')[0].prefix, ['～李', '～人']);
+      // 行人 is a word of the classics; 行李, though a larger share of 李's occurrences than 行人
+      // of 人's, the eight texts use twice only.
+      assert.deepEqual(doc(out, '行')[0].prefix, ['～人', '～李']);
       assert.deepEqual(doc(out, '說')[0].prefix, ['～話']);
       assert.deepEqual(doc(out, '说')[0].prefix, ['～话']);
       assert.deepEqual(doc(out, '話')[0]?.related, undefined, '話 is no headword of this subset');

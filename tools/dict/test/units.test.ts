@@ -265,10 +265,11 @@ describe('classical texts', () => {
   });
 
   test('學生字典: quotations become examples, the definition stays', () => {
+    // The gloss of the quotation (謂將適楚也) stays beside it.
     assert.deepEqual(xueshengSense('往也。（孟子）「縢文公將之楚」。謂將適楚也。'), {
       type: '學生字典',
-      explain: '往也。謂將適楚也。',
-      examples: ['《孟子》：縢文公將之楚'],
+      explain: '往也。',
+      examples: ['《孟子》：縢文公將之楚——謂將適楚也。'],
     });
     assert.deepEqual(xueshengSense('同也。（中庸）及其成功一也。'), {
       type: '學生字典',
@@ -650,7 +651,7 @@ describe('readings and chips', () => {
       isCharacter: () => true,
       occurrences: new Map([
         ['不爲', 5],
-        ['不朽', 1],
+        ['不朽', 3],
         ['不可以', 9],
         ['不能', 300],
         ['不肖', 22],
@@ -679,14 +680,16 @@ describe('readings and chips', () => {
       ]),
       fold: (t) => t,
     });
+    // Two orders in turn: by that salience (不朽 first) and by it weighed by how often the classics
+    // use the word (不肖, then 不能); 不忒, used once, is no word of the classics and comes last.
     assert.deepEqual(chips.prefixOf('不'), [
       '不朽',
       '不肖',
-      '不惑',
       '不能',
-      '不忒',
+      '不惑',
       '不爲',
       '不可以',
+      '不忒',
     ]);
   });
 });
