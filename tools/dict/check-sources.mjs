@@ -36,10 +36,16 @@ for (const source of pins.sources) {
       problems.push(`${source.folder}/${file} is not the pinned version (SHA-256 ${want})`);
   }
   if (problems.length)
-    faults.push(`${source.name} (${source.version}; from ${source.origin}):\n  ${problems.join('\n  ')}`);
+    faults.push(
+      `${source.name} (${source.version}; from ${source.origin}):\n  ${problems.join('\n  ')}`,
+    );
 }
 if (faults.length) {
-  console.error(`dict: the data folder ${folder} does not hold the pinned sources:\n${faults.join('\n')}`);
-  console.error('docs/data.md says how to obtain them; YANHAI_DATA names the folder that holds them.');
+  console.error(
+    `dict: the data folder ${folder} does not hold the pinned sources:\n${faults.join('\n')}`,
+  );
+  console.error(
+    'docs/data.md says how to obtain them; YANHAI_DATA names the folder that holds them.',
+  );
   process.exit(1);
 }
