@@ -9,7 +9,7 @@ import type { Context } from './context.js';
 import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
-import { readingOrder } from './order.js';
+import { contentFirst, readingOrder } from './order.js';
 import { lookupPairs, showOnce, traditionalOf } from './once.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
@@ -67,6 +67,7 @@ export function build(options: BuildOptions): BuildSummary {
   stage(
     `${once.stats.removed} senses of ${once.stats.pairs} simplified rows left to their traditional row`,
   );
+  rows = contentAhead(rows, ctx, stage);
 
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
     dataReport({ rows, ctx, definitions, once: once.stats }),
@@ -84,6 +85,17 @@ export function build(options: BuildOptions): BuildSummary {
     seconds: elapsed(),
     report: written.report,
   };
+}
+
+/** Each row that only completes another (说, 说话) after it (说 links to 說, 说话 to 說話). */
+function contentAhead(rows: Row[], ctx: Context, stage: Stage): Row[] {
+  const { traditionalForms } = lookupPairs(ctx);
+  const headwords = new Set(rows.map((r) => r.character));
+  const ahead = contentFirst(rows, (h) =>
+    traditionalOf(h, (t) => headwords.has(t), traditionalForms),
+  );
+  stage(`${ahead.moved} rows moved after the row holding their content`);
+  return ahead.rows;
 }
 
 /** The indexes that entries are made from: word rows, chips, readings of words, the classics. */

@@ -140,6 +140,28 @@ function retroflex(bare: string): string {
   return m && unpalatal[m[2]] ? m[1] + unpalatal[m[2]] : bare;
 }
 
+const labialFinals: Record<string, string> = {
+  uang: 'ang',
+  uan: 'an',
+  un: 'en',
+  uen: 'en',
+  ü: 'u',
+  üan: 'an',
+  ün: 'en',
+  ui: 'ei',
+  uei: 'ei',
+  uo: 'o',
+  ua: 'a',
+  uai: 'ai',
+  ong: 'eng',
+};
+const fFinals: Record<string, string> = { i: 'ei', ian: 'an', iang: 'ang', in: 'en', ing: 'eng' };
+function labial(bare: string): string {
+  const [ini, fin] = splitSyllable(bare);
+  if (!/^[bpmf]$/.test(ini)) return bare;
+  return ini + (labialFinals[fin] ?? (ini === 'f' ? fFinals[fin] : undefined) ?? fin);
+}
+
 function initialOf(bare: string): string {
   return /^(zh|ch|sh|[bpmfdtnlgkhjqxrzcs])/.exec(bare)?.[1] ?? '';
 }
@@ -257,6 +279,10 @@ export function fanqieMandarin(
         if (swap) s = swap + s.slice(ini.length);
       }
       s = retroflex(s);
+      // After b p m f the medial went (方 fāng, not "fuang"; 父 fù; 分 fēn), and after f the i too
+      // (非 fēi, 芳 fāng).
+      const lab = labial(s);
+      if (lab !== s) add(lab);
       // j, q and x only stand before i and ü (written u): "xieng" is no syllable.
       if (!/^[jqx](?!(?:i|ia|iao|ian|iang|ie|in|ing|iong|iu|u|uan|ue|un)$)/.test(s)) add(s);
       // 船 and 常 split between ch and sh (乘 chéng, 繩 shéng; 常 cháng, 時 shí).

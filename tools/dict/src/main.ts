@@ -1,11 +1,13 @@
 // Command line of the builder:
 //   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset A,B]   builds OUT
 //   node out/src/main.js --report DB                                         prints DB's data report
+//   node out/src/main.js --figures DB [SOURCES_DIR]                          prints figures read from DB
 import { writeFileSync } from 'node:fs';
 import { build } from './build.js';
+import { fileFigures } from './figures.js';
 import { storedReport } from './report.js';
 
-const usage = 'usage: build.sh OUT [SOURCES_DIR]  |  report.sh DB';
+const usage = 'usage: build.sh OUT [SOURCES_DIR]  |  report.sh DB [SOURCES_DIR]';
 
 /** Processor time of this process: the build's own cost, whatever else shares the machine. */
 function cpuSeconds(): number {
@@ -18,17 +20,23 @@ function main(argv: string[]): number {
   let classicsDir: string | undefined;
   let subset: Set<string> | undefined;
   let printReport = false;
+  let printFigures = false;
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--classics') classicsDir = argv[++i];
     else if (a === '--subset') subset = new Set((argv[++i] ?? '').split(',').filter(Boolean));
     else if (a === '--report') printReport = true;
+    else if (a === '--figures') printFigures = true;
     else positional.push(a);
   }
   const [out, sourcesDir] = positional;
   if (!out || positional.length > (printReport ? 1 : 2)) {
     console.error(usage);
     return 2;
+  }
+  if (printFigures) {
+    console.log(fileFigures(out, sourcesDir));
+    return 0;
   }
   if (printReport) {
     console.log(storedReport(out));

@@ -22,6 +22,8 @@ export interface Material {
   /** From the source's first reading of the headword, its main one in the source's time. */
   primary?: boolean;
   sense: Sense;
+  /** The source's line that gives the reading (學生字典's "-試夜切(Shih)去聲"). */
+  line?: string;
 }
 
 export type MaterialIndex = Map<string, Material[]>;
