@@ -7,7 +7,7 @@ import type { Material, MaterialIndex, Reading } from './material.js';
 import { moeReading } from './moe.js';
 import { idsStructure, oneComponent, type StructureSources, topParts } from './ids.js';
 import { dropRepeats, isSelfVariant } from './noise.js';
-import { allows, type FanqieReading, guangyunReadings } from './fanqie.js';
+import { allows, type FanqieReading, guangyunReadings, initialOf } from './fanqie.js';
 import { markPinyin, markSyllable, splitTone } from './pinyin.js';
 import type { UnihanChar } from './unihan.js';
 
@@ -782,11 +782,14 @@ export function placeOf(
 function givesStandard(m: Material, r: Reading, standard: string, hanyu: string[]): boolean {
   if (!standard) return false;
   if (allows(r, standard) || r.like?.includes(standard) || r.heard?.includes(standard)) return true;
+  if (m.sense.type !== SenseType.kangxi) return false;
+  // A 入聲 final went several ways (墨 莫北切 mò beside mèi, 白 旁陌切 bái beside bó): the
+  // initial and the tone decide.
+  const { bare, tone } = splitTone(standard);
+  if (r.entering?.initials.includes(initialOf(bare)) && r.tones.includes(tone)) return true;
   // A tone alone is an exception of the standard reading (乎 hū for 戸吳切), unless 漢語大字典 reads
   // the 反切's tone as a word of its own (舍 始夜切 shè beside shě).
-  const { bare } = splitTone(standard);
   return (
-    m.sense.type === SenseType.kangxi &&
     r.bare.has(bare) &&
     !hanyu.some((h) => splitTone(h).bare === bare && h !== standard && allows(r, h))
   );

@@ -11,6 +11,7 @@ import { pageConversion } from './lookup.js';
 import { traditionalOf } from './once.js';
 import { findUnihanDir, readUnihan, type UnihanChar } from './unihan.js';
 import { lineGives, readXuesheng } from './xuesheng.js';
+import { splitTone } from './pinyin.js';
 
 /** The page's look-up: every row of the three forms, in the order of the rows' keys. */
 export const lookupStatement =
@@ -111,6 +112,7 @@ function characterDocs(rows: FileRow[], unihan: Map<string, UnihanChar>) {
 function openingFigure(rows: FileRow[], unihan: Map<string, UnihanChar>): string[] {
   let several = 0;
   const other: string[] = [];
+  const toned: string[] = [];
   const pairs = contentRows(rows, unihan);
   const docs = characterDocs(rows, unihan);
   const opening = new Set<string>();
@@ -123,7 +125,14 @@ function openingFigure(rows: FileRow[], unihan: Map<string, UnihanChar>): string
     if (new Set(blocks.map((b) => bare(b.header.pronunciation))).size < 2) continue;
     several++;
     const first = blocks[0];
-    if (bare(first.header.pronunciation) === u.readings[0]) continue;
+    const opening = bare(first.header.pronunciation);
+    if (opening === u.readings[0]) continue;
+    // 子 zi, 的 de: the toned syllable of a particle's toneless reading is the same word's.
+    const standard = splitTone(u.readings[0]);
+    if (standard.tone === 5 && splitTone(opening).bare === standard.bare) {
+      toned.push(`${c} ${opening}`);
+      continue;
+    }
     const senses = first.content.flat();
     const fanqie =
       senses
@@ -135,7 +144,8 @@ function openingFigure(rows: FileRow[], unihan: Map<string, UnihanChar>): string
   }
   return [
     `  standard characters with several readings opening on another reading than kMandarin:` +
-      ` ${other.length} of ${several}`,
+      ` ${other.length} of ${several}; not counted: ${toned.length} on the toned syllable of a` +
+      ` toneless kMandarin (${toned.join(' ')})`,
     ...chunks(other, 8).map((l) => `    ${l.join('; ')}`),
   ];
 }

@@ -106,6 +106,7 @@ export function homophoneReading(
         bare: spelt.bare,
         tones: spelt.tones,
         ...(spelt.exact ? { exact: true } : {}),
+        ...(spelt.entering ? { entering: spelt.entering } : {}),
         ...(agreeing.length ? { like: agreeing } : {}),
         ...(heard.length ? { heard } : {}),
       };

@@ -15,6 +15,8 @@ export interface Reading {
    * cannot spell).
    */
   heard?: string[];
+  /** A 入聲 反切: the modern initials it allows (see FanqieReading). */
+  entering?: { initials: string[] };
 }
 
 export interface Material {
