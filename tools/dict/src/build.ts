@@ -87,13 +87,18 @@ export function build(options: BuildOptions): BuildSummary {
   };
 }
 
-/** Each row that only completes another (说, 说话) after it (说 links to 說, 说话 to 說話). */
+/**
+ * Each row that only completes another (说, 说话) after it: a simplified row that links to the
+ * traditional row its look-up shows (说 见 說). One that is an entry in its own right (一 beside
+ * 壹, 后 beside 後) links to none, and keeps its place.
+ */
 function contentAhead(rows: Row[], ctx: Context, stage: Stage): Row[] {
   const { traditionalForms } = lookupPairs(ctx);
-  const headwords = new Set(rows.map((r) => r.character));
-  const ahead = contentFirst(rows, (h) =>
-    traditionalOf(h, (t) => headwords.has(t), traditionalForms),
-  );
+  const links = new Map(rows.map((r) => [r.character, r.entry.link]));
+  const ahead = contentFirst(rows, (h) => {
+    const t = traditionalOf(h, (x) => links.has(x), traditionalForms);
+    return t !== undefined && links.get(h) === t ? t : undefined;
+  });
   stage(`${ahead.moved} rows moved after the row holding their content`);
   return ahead.rows;
 }

@@ -49,17 +49,24 @@ export function fileFigures(dbPath: string, sourcesDir?: string): string {
   }
 }
 
-/** The row each row only completes (说 → 說): the pairs whose look-up must open on the second. */
+/**
+ * The row each row only completes (说 → 說): a simplified row that links to the traditional row
+ * its look-up shows. The pairs whose look-up must open on the second.
+ */
 function contentRows(rows: FileRow[], unihan: Map<string, UnihanChar>): Map<string, string> {
-  const headwords = new Set(rows.map((r) => r.character));
+  const links = new Map<string, string | undefined>();
+  for (const r of rows)
+    if (!links.has(r.character))
+      links.set(r.character, r.json?.includes('"link"') ? (JSON.parse(r.json) as Entry).link : undefined);
   const out = new Map<string, string>();
-  for (const h of headwords) {
+  for (const [h, link] of links) {
+    if (!link) continue;
     const t = traditionalOf(
       h,
-      (x) => headwords.has(x),
+      (x) => links.has(x),
       (c) => unihan.get(c)?.traditional ?? [],
     );
-    if (t) out.set(h, t);
+    if (t === link) out.set(h, t);
   }
   return out;
 }
@@ -173,6 +180,7 @@ function xueshengFigure(rows: FileRow[], unihan: Map<string, UnihanChar>, path: 
   let total = 0;
   let against = 0;
   let none = 0;
+  let byWord = 0;
   const examples: string[] = [];
   for (const [c, entry] of characterDocs(rows, unihan)) {
     const blocks = entry.blocks ?? [];
@@ -186,6 +194,12 @@ function xueshengFigure(rows: FileRow[], unihan: Map<string, UnihanChar>, path: 
         total++;
         const gives = (p: string) => lineGives(line, bare(p), head, readingsOf, variantsOf);
         if (gives(b.header.pronunciation)) continue;
+        // "與姑同", "與導通": read as the word it names (家 gū, 道 dǎo), as 康熙's are.
+        const word = /(?:與(\p{Script=Han})[同通]|通「?(\p{Script=Han}))/u.exec(s.explain);
+        if (word && readingsOf(word[1] ?? word[2]).includes(bare(b.header.pronunciation))) {
+          byWord++;
+          continue;
+        }
         if (!blocks.some((o) => o.header.character === b.header.character && gives(o.header.pronunciation)))
           none++;
         else {
@@ -198,7 +212,8 @@ function xueshengFigure(rows: FileRow[], unihan: Map<string, UnihanChar>, path: 
   return (
     `  學生字典 senses under a reading their own line does not give, where it gives another of the row's:` +
     ` ${against} of ${total}${examples.length ? ` (${examples.join('; ')})` : ''};` +
-    ` lines that give none of the row's readings: ${none}`
+    ` not counted: ${byWord} under the reading of the word they name (與X同), ${none} whose line` +
+    ` gives none of the row's readings`
   );
 }
 

@@ -148,7 +148,8 @@ function readingOf(
   if (!bare.size && !cls) return undefined;
   // A spelling whose aspiration mark was lost names the headword's reading the other way.
   if (l.wg && !named(false).length) for (const r of named(true)) bare.add(splitTone(r).bare);
-  return { bare, tones: l.tones, ...(l.like.length ? { like: l.like } : {}) };
+  // The homophone only adds candidates: 樂 "音洛(Le)入聲" is lè, though 洛 is luò today.
+  return { bare, tones: l.tones };
 }
 
 const isReadingLine = (text: string) =>

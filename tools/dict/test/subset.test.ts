@@ -817,12 +817,14 @@ describe('a subset built from the default sources only', () => {
     const out = join(tempDir(), 'dict.db');
     const s = build({ out, subset, log: quiet });
     const ministryOnly = ['稽首', '計將安出', '於穆', '夫差'];
+    // Characters that no reading field gives are headwords only where 康熙 lists them.
+    const kangxiOnly = ['𡾀', '𢦡'];
     assert.equal(
       s.entries,
-      subset.size - ministryOnly.length,
-      'all but the words only the Ministry has',
+      subset.size - ministryOnly.length - kangxiOnly.length,
+      'all but the words only the Ministry has and the characters only 康熙 reads',
     );
-    for (const w of ministryOnly)
+    for (const w of [...ministryOnly, ...kangxiOnly])
       assert.deepEqual(query(out, 'SELECT 1 FROM Dictionary WHERE character = ?', w), []);
     for (const r of readRows(out)) assert.deepEqual(documentProblems(r.json), [], r.character);
     const [xing] = doc(out, '行');
