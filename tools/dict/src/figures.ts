@@ -83,9 +83,10 @@ function lookupFigure(db: Database.Database, rows: FileRow[], unihan: Map<string
     const select = db.prepare(sql).pluck();
     const stub = { characters: 0, words: 0 };
     for (const [s, t] of pairs) {
-      // Either spelling typed: each look-up must open on t.
+      // Either spelling typed: no look-up may open on s (鯰 opens on 鲇, a character of its own
+      // that the lists convert 鯰 to, then 鯰, then 鲶).
       const opensOnStub = [s, t].some(
-        (w) => select.get(toSimplified(w), toTraditional(w), w) !== t,
+        (w) => select.get(toSimplified(w), toTraditional(w), w) === s,
       );
       if (opensOnStub) stub[[...s].length === 1 ? 'characters' : 'words']++;
     }

@@ -102,7 +102,7 @@ export function lineGives(
       (r) => splitTone(r).bare === t.bare && (l.todayTones ?? [splitTone(r).tone]).includes(t.tone),
     ) ||
     (!!l.spelt?.exact && allows(l.spelt, syllable)) ||
-    l.like.includes(syllable) ||
+    l.like.some((r) => splitTone(r).bare === t.bare && l.tones.includes(t.tone)) ||
     wgNames(l, syllable, true)
   );
 }
@@ -148,8 +148,11 @@ function readingOf(
   if (!bare.size && !cls) return undefined;
   // A spelling whose aspiration mark was lost names the headword's reading the other way.
   if (l.wg && !named(false).length) for (const r of named(true)) bare.add(splitTone(r).bare);
-  // The homophone only adds candidates: 樂 "音洛(Le)入聲" is lè, though 洛 is luò today.
-  return { bare, tones: l.tones };
+  // The homophone names the reading where the book spells none (可 "音克入聲": kè), in a tone
+  // its class allows (相 "讀如襄去聲" is xiàng, not 襄's xiāng); beside a Wade-Giles spelling it only
+  // adds candidates (樂 "音洛(Le)入聲" is lè, though 洛 is luò today).
+  const like = l.wg ? [] : l.like.filter((r) => l.tones.includes(splitTone(r).tone));
+  return { bare, tones: l.tones, ...(like.length ? { like } : {}) };
 }
 
 const isReadingLine = (text: string) =>
