@@ -477,6 +477,8 @@ describe('readings and chips', () => {
     甫: ['fǔ'],
     羲: ['xī'],
     皮: ['pí'],
+    是: ['shì'],
+    爲: ['wéi', 'wèi'],
     扶: ['fú'],
     雨: ['yǔ', 'yù'],
     輔: ['fǔ'],
@@ -531,6 +533,8 @@ describe('readings and chips', () => {
       // An upper character palatalised since (下 xià) before a final that was not: 下孟切 xìng.
       ['行', '下', '孟', ['heng', 'xing'], [4]],
       ['胖', '普', '半', ['pan'], [4]],
+      // A lower character read with w today: its final after an initial is ui (垂 chuí).
+      ['垂', '是', '爲', ['shui', 'chui'], [2]],
     ];
     for (const [head, upper, lower, bare, tones] of cases) {
       const r = fanqieMandarin(head, upper, lower, of, variants)!;
