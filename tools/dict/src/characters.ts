@@ -729,6 +729,22 @@ export function placeOf(
   hanyu: string[] = [],
   guangyun: FanqieReading[] = [],
 ): number {
+  const i = placeBy(m, readings, common, how, hanyu, guangyun);
+  // 康熙's main paragraph leaves the standard reading only for another reading in use today (樂
+  // yuè, 還 huán): one that only 漢語大字典 records (垂 zhuì, 呆 bǎo) is no plain other reading.
+  if (m.primary && m.sense.type === SenseType.kangxi && i > 0 && common.length)
+    return common.includes(readings[i]) ? i : 0;
+  return i;
+}
+
+function placeBy(
+  m: Material,
+  readings: string[],
+  common: string[],
+  how: Placed,
+  hanyu: string[],
+  guangyun: FanqieReading[],
+): number {
   const r = m.reading;
   if (r?.exact && readings.length > 1) {
     // The source's main reading is the standard one (readings[0]: Unihan's kMandarin) unless
