@@ -652,7 +652,9 @@ const syllablesOf = new WeakMap<Context['unihan'], Set<string>>();
 function syllables(ctx: Pick<Context, 'unihan'>): Set<string> {
   let set = syllablesOf.get(ctx.unihan);
   if (!set) {
-    set = new Set([...ctx.unihan.values()].flatMap((u) => u.readings.map((r) => splitTone(r).bare)));
+    set = new Set(
+      [...ctx.unihan.values()].flatMap((u) => u.readings.map((r) => splitTone(r).bare)),
+    );
     syllablesOf.set(ctx.unihan, set);
   }
   return set;
@@ -664,7 +666,10 @@ function syllables(ctx: Pick<Context, 'unihan'>): Set<string> {
  * the 反切 allows (a voiceless 入 took any tone: 音X tells which); without a 反切 the rule can read,
  * the homophone's reading. Labelled with what it comes from; undefined when neither decides.
  */
-export function derivedReading(ctx: Pick<Context, 'kangxi' | 'unihan'>, c: string): string | undefined {
+export function derivedReading(
+  ctx: Pick<Context, 'kangxi' | 'unihan'>,
+  c: string,
+): string | undefined {
   const main = (ctx.kangxi.get(c) ?? []).find((m) => m.primary && m.reading);
   const r = main?.reading;
   if (!r) return undefined;

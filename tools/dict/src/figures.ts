@@ -57,7 +57,10 @@ function contentRows(rows: FileRow[], unihan: Map<string, UnihanChar>): Map<stri
   const links = new Map<string, string | undefined>();
   for (const r of rows)
     if (!links.has(r.character))
-      links.set(r.character, r.json?.includes('"link"') ? (JSON.parse(r.json) as Entry).link : undefined);
+      links.set(
+        r.character,
+        r.json?.includes('"link"') ? (JSON.parse(r.json) as Entry).link : undefined,
+      );
   const out = new Map<string, string>();
   for (const [h, link] of links) {
     if (!link) continue;
@@ -201,12 +204,18 @@ function xueshengFigure(rows: FileRow[], unihan: Map<string, UnihanChar>, path: 
           byWord++;
           continue;
         }
-        if (!blocks.some((o) => o.header.character === b.header.character && gives(o.header.pronunciation)))
+        if (
+          !blocks.some(
+            (o) => o.header.character === b.header.character && gives(o.header.pronunciation),
+          )
+        )
           none++;
         else {
           against++;
           if (examples.length < 8)
-            examples.push(`${c} ${bare(b.header.pronunciation)} "${s.explain.slice(0, 8)}" (${line})`);
+            examples.push(
+              `${c} ${bare(b.header.pronunciation)} "${s.explain.slice(0, 8)}" (${line})`,
+            );
         }
       }
   }

@@ -73,7 +73,8 @@ export function loadSources(
     ? readKangxi(kangxiDir, readingsOf, variantsOf, kangxiStats)
     : new Map();
   // Characters without a reading field are headwords only when 康熙 lists them.
-  for (const [c, u] of unihan) if (!u.readings.length && !u.standard && !kangxi.has(c)) unihan.delete(c);
+  for (const [c, u] of unihan)
+    if (!u.readings.length && !u.standard && !kangxi.has(c)) unihan.delete(c);
   const unread = [...unihan.values()].filter((u) => !u.readings.length).length;
   stage(
     `Unihan from ${unihanDir}: ${unihan.size - unread} characters with a reading, ${unread} more that 康熙 lists`,

@@ -122,9 +122,7 @@ function readingOf(
   const l = lineReading(line, readingsOf, head, variantsOf);
   const own = readingsOf(head);
   if (l.today?.length) {
-    const today = l.today.filter(
-      (r) => !l.todayTones || l.todayTones.includes(splitTone(r).tone),
-    );
+    const today = l.today.filter((r) => !l.todayTones || l.todayTones.includes(splitTone(r).tone));
     const like = today.length ? today : l.today;
     return {
       bare: new Set(like.map((r) => splitTone(r).bare)),

@@ -192,13 +192,25 @@ describe(
       }
     });
 
-    test('look-ups open on their content row; every 康熙 character has a row', { skip: !sourcesDir && 'no sources folder' }, () => {
-      const figures = fileFigures(path, sourcesDir);
-      console.log(figures.split('\n').filter((l) => !l.startsWith('    ')).join('\n'));
-      assert.match(figures, /not the content row: characters 0 of [1-9]\d* pairs, words 0 of [1-9]/);
-      const [, missing, all] = /康熙 headwords without a row: (\d+) of (\d+)/.exec(figures)!;
-      assert.ok(Number(missing) < Number(all) / 100, `${missing} of ${all}`);
-    });
+    test(
+      'look-ups open on their content row; every 康熙 character has a row',
+      { skip: !sourcesDir && 'no sources folder' },
+      () => {
+        const figures = fileFigures(path, sourcesDir);
+        console.log(
+          figures
+            .split('\n')
+            .filter((l) => !l.startsWith('    '))
+            .join('\n'),
+        );
+        assert.match(
+          figures,
+          /not the content row: characters 0 of [1-9]\d* pairs, words 0 of [1-9]/,
+        );
+        const [, missing, all] = /康熙 headwords without a row: (\d+) of (\d+)/.exec(figures)!;
+        assert.ok(Number(missing) < Number(all) / 100, `${missing} of ${all}`);
+      },
+    );
 
     test('the reverse look-up answers first with the classical words, the same way through the index or not', () => {
       const db = new Database(path, { readonly: true });

@@ -774,11 +774,18 @@ describe(
 
     test('every 康熙 character has a row, its reading derived from 康熙 or none', () => {
       const [hua] = doc(out, '𡾀');
-      assert.deepEqual(hua.blocks!.map((b) => b.header.pronunciation), ['（據反切）huà']);
-      assert.ok(hua.blocks![0].content.flat().some((s) => s.type === '康熙' && /何化切/.test(s.explain)));
+      assert.deepEqual(
+        hua.blocks!.map((b) => b.header.pronunciation),
+        ['（據反切）huà'],
+      );
+      assert.ok(
+        hua.blocks![0].content.flat().some((s) => s.type === '康熙' && /何化切/.test(s.explain)),
+      );
       const [gan] = doc(out, '𢦡');
       assert.equal(gan.blocks![0].header.pronunciation, '');
-      assert.ok(gan.blocks![0].content.flat().some((s) => s.type === '康熙' && /古文感字/.test(s.explain)));
+      assert.ok(
+        gan.blocks![0].content.flat().some((s) => s.type === '康熙' && /古文感字/.test(s.explain)),
+      );
       for (const d of [hua, gan]) {
         const h = d.blocks![0].header as { radical?: string; strokes?: number };
         assert.ok(h.radical && h.strokes, JSON.stringify(h));

@@ -602,14 +602,42 @@ describe('readings and chips', () => {
     const cases: [string, string, string[], string[], boolean, string][] = [
       // The 反切 spells another reading of the character; its homophone names the standard one.
       ['墨', '《唐韻》：莫北切；《集韻》：密北切，𡘋音默。', ['mò', 'mèi'], [], true, 'mò'],
-      ['大', '《唐韻》：徒蓋切。《正韻》：度柰切，𡘋音汏──小之對。', ['dà', 'dài', 'tài'], [], true, 'dà'],
-      ['鳥', '《唐韻》：都了切；《集韻》：丁了切，𡘋音蔦。', ['niǎo', 'diǎo', 'dǎo'], [], true, 'niǎo'],
+      [
+        '大',
+        '《唐韻》：徒蓋切。《正韻》：度柰切，𡘋音汏──小之對。',
+        ['dà', 'dài', 'tài'],
+        [],
+        true,
+        'dà',
+      ],
+      [
+        '鳥',
+        '《唐韻》：都了切；《集韻》：丁了切，𡘋音蔦。',
+        ['niǎo', 'diǎo', 'dǎo'],
+        [],
+        true,
+        'niǎo',
+      ],
       // After f the medial went: 甫妄切 is fàng, 扶雨切 fù (a voiced 上 is 去 today).
-      ['放', '《唐韻》𡘋甫妄切，音舫。《說文》：逐也。', ['fàng', 'fǎng', 'fāng'], [], true, 'fàng'],
+      [
+        '放',
+        '《唐韻》𡘋甫妄切，音舫。《說文》：逐也。',
+        ['fàng', 'fǎng', 'fāng'],
+        [],
+        true,
+        'fàng',
+      ],
       ['父', '《唐韻》：扶雨切；《集韻》：奉甫切，𡘋音輔。', ['fù', 'fǔ'], [], true, 'fù'],
       // A tone alone does not move the main paragraph, unless 漢語大字典 reads that tone as a word.
       ['乎', '《廣韻》：戸吳切；《集韻》：洪孤切，𡘋音湖。', ['hū', 'hú'], ['hū'], true, 'hū'],
-      ['舍', '《廣韻》：始夜切；《集韻》：式夜切，𡘋音赦。', ['shě', 'shè'], ['shě', 'shè'], true, 'shè'],
+      [
+        '舍',
+        '《廣韻》：始夜切；《集韻》：式夜切，𡘋音赦。',
+        ['shě', 'shè'],
+        ['shě', 'shè'],
+        true,
+        'shè',
+      ],
       // Plainly another reading: 樂 五角切 is yuè, whatever the standard lè.
       ['樂', '《唐韻》：五角切；《集韻》：逆角切，𡘋音岳。', ['lè', 'yuè', 'yào'], [], true, 'yuè'],
       // Not the main paragraph: the 反切 alone.
@@ -647,7 +675,13 @@ describe('readings and chips', () => {
         '',
       ].join('\n'),
     );
-    const own: Record<string, string[]> = { 次: ['cì', 'zī'], 重: ['zhòng', 'chóng'], 舍: ['shě', 'shè'], 樂: ['lè', 'yuè', 'luò'], 勒: ['lè'] };
+    const own: Record<string, string[]> = {
+      次: ['cì', 'zī'],
+      重: ['zhòng', 'chóng'],
+      舍: ['shě', 'shè'],
+      樂: ['lè', 'yuè', 'luò'],
+      勒: ['lè'],
+    };
     const readingsOf = (c: string) => own[c] ?? of(c);
     const { senses } = readXuesheng(path, readingsOf);
     const placed = [...senses].flatMap(([head, ms]) =>
@@ -899,7 +933,10 @@ describe('content first', () => {
       const r = contentFirst(hs.map(row), contentOf);
       return [r.rows.map((x) => x.character).join(' '), r.moved];
     };
-    assert.deepEqual(order(['说', '樂', '乐', '說', '说话', '鱰', '說話']), ['樂 乐 說 说 鱰 說話 说话', 2]);
+    assert.deepEqual(order(['说', '樂', '乐', '說', '说话', '鱰', '說話']), [
+      '樂 乐 說 说 鱰 說話 说话',
+      2,
+    ]);
     assert.deepEqual(order(['說', '说', '樂', '乐']), ['說 说 樂 乐', 0]);
     // Two rows of the content's headword: after the last of them.
     assert.deepEqual(order(['说', '說', '說']), ['說 說 说', 1]);
