@@ -288,7 +288,7 @@ it('in-app latency over a full-size dictionary', async () => {
     const word = pick(words);
     const t = await call<Omit<Run, 'text' | 'query'>>('lookUp', word);
     const find = {
-      sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+      sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?) ORDER BY id',
       values: [toSimplified(word), toTraditional(word), word],
     };
     const [query] = await timeQuery(find, 1);
@@ -302,7 +302,7 @@ it('in-app latency over a full-size dictionary', async () => {
   const firstTimes: Run[] = [];
   const secondTimes: Run[] = [];
   const find = (word: string) => ({
-    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?) ORDER BY id',
     values: [toSimplified(word), toTraditional(word), word],
   });
   for (const [i, char] of CLASSICS.entries()) {
