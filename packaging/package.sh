@@ -35,7 +35,14 @@ release_build() {
   local cxxflags ldflags
   cxxflags="$(dpkg-buildflags --get CXXFLAGS | sed 's/ *-g\b//') $(dpkg-buildflags --get CPPFLAGS)"
   ldflags=$(dpkg-buildflags --get LDFLAGS)
+  # ccache, as for the other build folders: a release build of unchanged sources is a copy.
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+  fi
   cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >build-package.log 2>&1 ||
     { cat build-package.log; fail "configuring build-package/ failed"; }
   cmake --build build-package --target yanhai app_icons -j "$(nproc)" >>build-package.log 2>&1 ||
