@@ -3,7 +3,6 @@
 #include "text/Utf8.h"
 
 namespace yanhai {
-
 namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
