@@ -15,7 +15,7 @@
 #include "assets/AssetServer.h"
 #include "assets/EmbeddedAssets.h"
 #include "assets/SchemeOrigin.h"
-#include "shell/common/PageRules.h"
+#include "shell/common/WebView2Channel.h"
 #include "shell/gtk/AppScheme.h"
 #include "shell/gtk/CommandChannel.h"
 #include "shell/gtk/FileDrop.h"

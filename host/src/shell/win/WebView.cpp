@@ -16,11 +16,16 @@
 #include "channel/Call.h"
 #include "channel/ChannelGlue.h"
 #include "channel/CommandRouter.h"
-#include "shell/common/PageRules.h"
+#include "shell/common/WebView2Channel.h"
 #include "shell/win/Com.h"
 #include "shell/win/Notice.h"
 #include "shell/win/StartupError.h"
 #include "shell/win/Wide.h"
+#include "shell/win/portable/ChannelEnvelope.h"
+#include "shell/win/portable/DropScript.h"
+#include "shell/win/portable/NavigationLock.h"
+#include "shell/win/portable/ResponseHead.h"
+#include "shell/win/portable/SenderCheck.h"
 
 namespace yanhai::win {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "shell/common/AddressPolicy.h"
-#include "shell/common/ReplyQueue.h"
+#include "shell/win/portable/ReplyQueue.h"
 
 namespace yanhai {
 

@@ -1,4 +1,4 @@
-#include "shell/common/ReplyQueue.h"
+#include "shell/win/portable/ReplyQueue.h"
 
 #include <mutex>
 #include <utility>
