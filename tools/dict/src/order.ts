@@ -187,6 +187,42 @@ export function explainOrder(rows: Row[]): Definition[] {
   return ranked.map(({ row, text }) => ({ row, text }));
 }
 
+/**
+ * The rows with each row that only holds what another lacks (说 beside 說, 说话 beside 說話: what
+ * the pass that shows each sense once left on it) after the last row of that other, which holds
+ * the content: a look-up shows them in key order, and must open on the content. The frequency
+ * order already puts most such pairs so; where the two spellings count apart it did not.
+ * `contentOf` names the row a headword only completes. Returns the rows and how many moved.
+ */
+export function contentFirst(
+  rows: Row[],
+  contentOf: (headword: string) => string | undefined,
+): { rows: Row[]; moved: number } {
+  const last = new Map<string, number>();
+  rows.forEach((r, i) => last.set(r.character, i));
+  const waiting = new Map<string, Row[]>();
+  const wait = (on: string, rs: Row[]) => waiting.set(on, [...(waiting.get(on) ?? []), ...rs]);
+  const out: Row[] = [];
+  let moved = 0;
+  rows.forEach((r, i) => {
+    const content = contentOf(r.character);
+    const isLast = last.get(r.character) === i;
+    if (content !== undefined && (last.get(content) ?? -1) > i) {
+      moved++;
+      // Whatever waited for this row now waits with it.
+      wait(content, [r, ...(isLast ? (waiting.get(r.character) ?? []) : [])]);
+      if (isLast) waiting.delete(r.character);
+      return;
+    }
+    out.push(r);
+    if (isLast && waiting.has(r.character)) {
+      out.push(...waiting.get(r.character)!);
+      waiting.delete(r.character);
+    }
+  });
+  return { rows: out, moved };
+}
+
 /** A definition without sense numbers and punctuation: (1) １. ① 一、 (一). */
 export function withoutNumbering(text: string): string {
   return text

@@ -8,7 +8,7 @@ import { allows, fanqieMandarin } from './fanqie.js';
 import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.js';
 import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
-import { figureLines } from './figures.js';
+import { figureLines } from './readerFigures.js';
 import { withGlyphMarks } from './moe.js';
 import { standardForms, standsForSeveral, structureSources } from './characters.js';
 import type { Definition } from './order.js';

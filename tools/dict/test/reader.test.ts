@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { before, describe, test } from 'node:test';
 import { build } from '../src/build.js';
 import { clauses } from '../src/classics.js';
-import { figureLines, quotationFigures, readFigureInput } from '../src/figures.js';
+import { figureLines, quotationFigures, readFigureInput } from '../src/readerFigures.js';
 import { alternate } from '../src/chips.js';
 import type { Entry } from '../src/entry.js';
 import { numberedReading } from '../src/numbered.js';
