@@ -770,7 +770,7 @@ function placeBy(
     // its 反切 plainly gives another (樂 五角切 yuè): whatever of the line names the standard
     // reading keeps it there (墨 莫北切 音默, 大 徒蓋切 音汏, 鳥 都了切 音蔦), and in 康熙 a
     // tone that differs alone does not move it (乎 戸吳切 under hū).
-    if (m.primary && givesStandard(m, r, readings[0], hanyu)) return 0;
+    if (m.primary && givesStandard(m, r, readings, hanyu)) return 0;
     // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
     // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
     const fits = readings.filter((s) => allows(r, s));
@@ -814,14 +814,20 @@ function placeBy(
 }
 
 /** Whether a main reading's 反切 or homophone gives the standard reading (see placeOf). */
-function givesStandard(m: Material, r: Reading, standard: string, hanyu: string[]): boolean {
+function givesStandard(m: Material, r: Reading, readings: string[], hanyu: string[]): boolean {
+  const standard = readings[0];
   if (!standard) return false;
   if (allows(r, standard) || r.like?.includes(standard) || r.heard?.includes(standard)) return true;
   if (m.sense.type !== SenseType.kangxi) return false;
-  // A 入聲 final went several ways (墨 莫北切 mò beside mèi, 白 旁陌切 bái beside bó): the
-  // initial and the tone decide.
   const { bare, tone } = splitTone(standard);
+  // A 入聲 final went several ways (墨 莫北切 mò beside mèi, 白 旁陌切 音帛 bái beside bó: one word
+  // read two ways): the initial and the tone decide.
   if (r.entering?.initials.includes(initialOf(bare)) && r.tones.includes(tone)) return true;
+  // Otherwise a homophone that the 反切 allows and that names another syllable of the headword's
+  // own says plainly which reading the paragraph is (盛 氏征切 音成 chéng, 單 市連切 音蟬 chán);
+  // one that differs from the standard reading in its tone only does not (乎 戸吳切 音胡 hū).
+  const named = (r.like ?? []).filter((s) => readings.includes(s) && s !== standard);
+  if (named.some((s) => splitTone(s).bare !== bare)) return false;
   // A tone alone is an exception of the standard reading (乎 hū for 戸吳切), unless 漢語大字典 reads
   // the 反切's tone as a word of its own (舍 始夜切 shè beside shě).
   return (

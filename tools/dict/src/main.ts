@@ -32,7 +32,7 @@ function main(argv: string[]): number {
     else positional.push(a);
   }
   const [out, sourcesDir] = positional;
-  if (!out || positional.length > (printReport || printFigures ? 1 : 2)) {
+  if (!out || positional.length > (printReport ? 1 : 2)) {
     console.error(usage);
     return 2;
   }

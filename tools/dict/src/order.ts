@@ -39,6 +39,10 @@ export function readingOrder(
 }
 
 const causative = new Set([...'殺使令致處']);
+/** 同「X」, 與X同, 古文X, 俗X字: a form of X (a bare 同X only where a book says it: 同類 is a gloss). */
+const variantPointer =
+  /^(?:同「\p{Script=Han}」|(?:古文|籀文|俗)\p{Script=Han}字?|與「?\p{Script=Han}」?同)。?$/u;
+const citedVariantPointer = /^同\p{Script=Han}。?$/u;
 
 /** 說文's notes on the shape: 从X聲, 从X从Y, 象形, 讀若X, 凡X之屬皆从X, X亦聲, 省聲, 闕. */
 const shapeNote = /^(?:[从從]|象|讀若|凡[^。]*之屬|闕|[^。]{0,3}(?:亦|省)?聲[。，]?$)/u;
@@ -76,6 +80,9 @@ export function glossTier(text: string): number {
   const han = core.match(/\p{Script=Han}/gu);
   // A causative gloss says what is done to someone: 殺死 is "to kill", not "to die".
   if (han?.length === 2 && causative.has(han[0])) return 1;
+  // A variant's pointer names another form of the term, not a word that means it (𣦸 "同「死」").
+  if (variantPointer.test(core) || (citedFirst.test(text) && citedVariantPointer.test(core)))
+    return 1;
   if (han) return han.length <= 2 ? 0 : han.length <= 8 ? 1 : 2;
   const words = text.split(' / ')[0].trim().split(/\s+/).filter(Boolean);
   return words.length > 0 && words.length <= 3 ? 1 : 2;

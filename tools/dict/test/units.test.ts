@@ -515,6 +515,14 @@ describe('readings and chips', () => {
     次: ['cì', 'zī'],
     重: ['zhòng', 'chóng'],
     舍: ['shě', 'shè'],
+    氏: ['shì', 'zhī'],
+    征: ['zhēng'],
+    成: ['chéng'],
+    時: ['shí'],
+    旁: ['páng'],
+    陌: ['mò'],
+    帛: ['bó'],
+    薄: ['báo', 'bó'],
   };
   const of = (c: string) => modern[c] ?? [];
   // 戸 is a shape of 戶 that 廣韻 data does not list.
@@ -639,6 +647,10 @@ describe('readings and chips', () => {
         true,
         'shè',
       ],
+      // A homophone the 反切 allows that names another syllable of the character: plainly that
+      // reading; the other reading of a 入聲 syllable is the same word read two ways.
+      ['盛', '《唐韻》：氏征切；《集韻》：時征切，𡘋音成。', ['shèng', 'chéng'], [], true, 'chéng'],
+      ['白', '《唐韻》：旁陌切；《集韻》：薄陌切，𡘋音帛。', ['bái', 'bó'], [], true, 'bái'],
       // Plainly another reading: 樂 五角切 is yuè, whatever the standard lè.
       ['樂', '《唐韻》：五角切；《集韻》：逆角切，𡘋音岳。', ['lè', 'yuè', 'yào'], [], true, 'yuè'],
       // Not the main paragraph: the 反切 alone.
