@@ -306,7 +306,7 @@ it('in-app latency over a full-size dictionary', async () => {
   const secondTimes: Run[] = [];
   const floors: { text: string; ms: number; kb: number; first: number; second: number }[] = [];
   const find = (word: string) => ({
-    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+    sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?) ORDER BY id',
     values: [toSimplified(word), toTraditional(word), word],
   });
   for (const [i, char] of CLASSICS.entries()) {
@@ -349,7 +349,7 @@ it('in-app latency over a full-size dictionary', async () => {
     const word = pick(words);
     const t = await near<Omit<Run, 'text' | 'query'>>('lookUp', word);
     const find = {
-      sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+      sql: 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?) ORDER BY id',
       values: [toSimplified(word), toTraditional(word), word],
     };
     const [query] = await timeQuery(find, 1);

@@ -151,7 +151,7 @@ it('page latency over a full-size dictionary', { timeout: 20 * 60 * 1000 }, asyn
       [sql, values] as const,
     );
   const SUGGEST = 'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?';
-  const FIND = 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)';
+  const FIND = 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?) ORDER BY id';
 
   const baseline: number[] = [];
   for (let i = 0; i < SAMPLES; i++) baseline.push((await call('__baseline')) as number);

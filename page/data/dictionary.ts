@@ -25,12 +25,14 @@ function parseEntry(character: string, json: JsonValue | undefined): Entry {
 }
 
 /**
- * Every entry whose headword is the word, its simplified or its traditional form, in database
- * order. Fails as a whole when one of the documents is not valid JSON.
+ * Every entry whose headword is the word, its simplified or its traditional form, in the order of
+ * the rows' keys. The index alone would give them by headword (乐 before 樂), and a look-up would
+ * open on the row that only links to the other; the builder writes the row with the content first.
+ * Fails as a whole when one of the documents is not valid JSON.
  */
 export async function findEntries(word: string): Promise<Entry[]> {
   const rows = await dictionary().select(
-    'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)',
+    'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?) ORDER BY id',
     [toSimplified(word), toTraditional(word), word],
   );
   const entries = rows.map((row) => parseEntry(text(row.character), row.json));

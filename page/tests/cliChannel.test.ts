@@ -39,7 +39,7 @@ describe('startCliChannel', () => {
         wire(40, 'plugin:sqlite|select', { path: './dict.db', sql: 'SELEC', values: [] }),
       ),
     ]);
-    expect(JSON.parse(found)).toEqual({ id: 20, ok: true, payload: [{ n: 30 }] });
+    expect(JSON.parse(found)).toEqual({ id: 20, ok: true, payload: [{ n: 32 }] });
     expect(JSON.parse(missing)).toEqual({
       id: 31,
       ok: false,
@@ -73,7 +73,7 @@ describe('startCliChannel', () => {
         values: [],
       }),
     );
-    expect(JSON.parse(count).payload).toEqual([{ n: 30 }]);
+    expect(JSON.parse(count).payload).toEqual([{ n: 32 }]);
   });
 });
 

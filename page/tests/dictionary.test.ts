@@ -22,6 +22,8 @@ const ALL_HEADWORDS = [
   '百分',
   '標記',
   'DNA鏈',
+  '樂',
+  '乐',
   ...[...'甲乙丙丁戊己庚辛壬癸子'].map((c) => '古' + c),
 ];
 
@@ -68,6 +70,14 @@ describe('findEntries', () => {
       ['yǎn'],
     ]);
   });
+
+  it.each(['乐', '樂'])(
+    'gives the rows in the order of their keys: %s opens on 樂, which holds the content',
+    async (word) => {
+      // The index orders 乐 (U+4E50) before 樂 (U+6A02); the builder wrote 樂 first.
+      expect((await findEntries(word)).map((e) => e.character)).toEqual(['樂', '乐']);
+    },
+  );
 
   it('reads a NULL document as an entry holding only its headword', async () => {
     expect(await findEntries('無')).toEqual([{ character: '無' }]);

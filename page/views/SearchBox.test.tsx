@@ -123,7 +123,7 @@ describe('SearchBox keys and picking', () => {
   it('draws only the rows in view of a long list and scrolls the highlighted one in', async () => {
     const { user } = await typed('%');
     const total = Number(screen.getAllByRole('option')[0].getAttribute('aria-setsize'));
-    expect(total).toBe(30); // every headword of the fixture
+    expect(total).toBe(32); // every headword of the fixture
     expect(screen.getAllByRole('option').length).toBeLessThan(total);
     expect(screen.getByRole('listbox')).toHaveStyle({ height: '256px' });
     await user.keyboard('{ArrowUp}');
@@ -150,9 +150,9 @@ describe('SearchBox keys and picking', () => {
       ['{PageDown}', '10'],
       ['{PageUp}', '5'],
       ['{PageUp}', '1'],
-      ['{End}', '30'],
-      ['{PageDown}', '30'],
-      ['{PageUp}', '25'],
+      ['{End}', '32'],
+      ['{PageDown}', '32'],
+      ['{PageUp}', '27'],
       ['{Home}', '1'],
     ];
     const seen = [];

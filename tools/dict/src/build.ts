@@ -9,7 +9,7 @@ import type { Context } from './context.js';
 import { type Entry, isChineseDefinition } from './entry.js';
 import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
-import { readingOrder } from './order.js';
+import { contentFirst, readingOrder } from './order.js';
 import { nameNumberedReadings } from './numbered.js';
 import { lookupPairs, showOnce, traditionalOf } from './once.js';
 import { dataReport } from './report.js';
@@ -71,6 +71,7 @@ export function build(options: BuildOptions): BuildSummary {
   let numbered = 0;
   for (const r of rows) numbered += nameNumberedReadings(r.character, r.entry, ctx.moe.entries);
   stage(`${numbered} of the Ministry's senses name a reading by its number: the reading noted`);
+  rows = contentAhead(rows, ctx, stage);
 
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
     dataReport({ rows, ctx, definitions, once: once.stats }),
@@ -88,6 +89,22 @@ export function build(options: BuildOptions): BuildSummary {
     seconds: elapsed(),
     report: written.report,
   };
+}
+
+/**
+ * Each row that only completes another (说, 说话) after it: a simplified row that links to the
+ * traditional row its look-up shows (说 见 說). One that is an entry in its own right (一 beside
+ * 壹, 后 beside 後) links to none, and keeps its place.
+ */
+function contentAhead(rows: Row[], ctx: Context, stage: Stage): Row[] {
+  const { traditionalForms } = lookupPairs(ctx);
+  const links = new Map(rows.map((r) => [r.character, r.entry.link]));
+  const ahead = contentFirst(rows, (h) => {
+    const t = traditionalOf(h, (x) => links.has(x), traditionalForms);
+    return t !== undefined && links.get(h) === t ? t : undefined;
+  });
+  stage(`${ahead.moved} rows moved after the row holding their content`);
+  return ahead.rows;
 }
 
 /** The indexes that entries are made from: word rows, chips, readings of words, the classics. */

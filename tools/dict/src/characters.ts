@@ -3,12 +3,12 @@
 import { type CedictEntry, cleanSense } from './cedict.js';
 import type { Context } from './context.js';
 import { type Block, type Entry, type Header, type Sense, SenseType } from './entry.js';
-import type { Material, MaterialIndex } from './material.js';
+import type { Material, MaterialIndex, Reading } from './material.js';
 import { moeReading } from './moe.js';
 import { idsStructure, oneComponent, type StructureSources, topParts } from './ids.js';
 import { dropRepeats, isSelfVariant } from './noise.js';
-import { allows, type FanqieReading, guangyunReadings } from './fanqie.js';
-import { markPinyin, splitTone } from './pinyin.js';
+import { allows, type FanqieReading, guangyunReadings, initialOf } from './fanqie.js';
+import { markPinyin, markSyllable, splitTone } from './pinyin.js';
 import type { UnihanChar } from './unihan.js';
 
 /** Prefix chips per character: enough to browse, few enough to read. */
@@ -67,6 +67,8 @@ export const newPlacementStats = (): PlacementStats => ({
 class FormBlocks {
   readonly readings: string[] = [];
   readonly blocks: Block[] = [];
+  /** The block of 康熙's main reading paragraph: the entry opens on it. */
+  main?: Block;
   constructor(
     private readonly header: (pronunciation: string) => Header,
     readings: string[],
@@ -110,6 +112,7 @@ class FormBlocks {
     const block = byWord
       ? this.blocks[at[readings.indexOf(r)]]
       : this.blocks[at[placeOf(m, readings, this.common, how, this.hanyu, this.guangyun)]];
+    if (!this.main && m.primary && m.sense.type === SenseType.kangxi) this.main = block;
     const st = this.stats;
     if (st && m.reading?.exact && m.sense.type === SenseType.kangxi) {
       st.fanqie++;
@@ -283,6 +286,11 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
       ordered(fb).filter((b) => ownReadings.has(moeReading(b.header.pronunciation))),
     ),
   ];
+  // A character no reading field gives (康熙 lists thousands): its reading as 康熙 gives it.
+  if (!u.readings.length && blocks.every((b) => !unlabelled(b.header.pronunciation))) {
+    const derived = derivedReading(ctx, c);
+    if (derived) for (const b of blocks) b.header.pronunciation = derived;
+  }
   middleChinese(ctx, blocks, (form) => (form === c || !several ? own : others.get(form)));
   if (!blocks.length) blocks.push({ header: headerOf(u)(u.readings[0] ?? ''), content: [] });
 
@@ -476,8 +484,9 @@ export function standsForSeveral(ctx: Context, c: string): boolean {
 }
 
 /**
- * The blocks of a form in reading order: by the classical material they hold, most first, so that
- * 長 shows cháng first; readings only modern sources know follow; blocks left without a sense go.
+ * The blocks of a form in reading order: the opening one (康熙's main reading, else the standard
+ * reading), then by the classical material they hold, most first; readings only modern sources
+ * know follow; blocks left without a sense go.
  */
 function ordered(fb: FormBlocks): Block[] {
   const weight = (b: Block) => b.content.reduce((n, g) => n + g.filter(isClassical).length, 0);
@@ -486,10 +495,18 @@ function ordered(fb: FormBlocks): Block[] {
   const isShape = (g: Sense[]) => (g[0]?.type ?? '').split('·')[0] === SenseType.shape;
   for (const b of fb.blocks)
     b.content = [...b.content.filter((g) => !isShape(g)), ...b.content.filter(isShape)];
+  // The entry opens on 康熙's main reading, else on the standard reading (the first: kMandarin).
+  const opening = [fb.main, fb.blocks[0]].find((b) => b && b.content.length > 0);
   return fb.blocks
     .map((b, i) => ({ b, i, w: weight(b) }))
     .filter((x) => x.b.content.length > 0)
-    .sort((x, y) => Number(y.w > 0) - Number(x.w > 0) || y.w - x.w || x.i - y.i)
+    .sort(
+      (x, y) =>
+        Number(y.b === opening) - Number(x.b === opening) ||
+        Number(y.w > 0) - Number(x.w > 0) ||
+        y.w - x.w ||
+        x.i - y.i,
+    )
     .map((x) => x.b);
 }
 
@@ -641,6 +658,43 @@ function readingBlock(
   return blocks.find((b) => b.header.pronunciation.toLowerCase() === syllable);
 }
 
+/** How a header marks a reading that no reading field gives, by what it is read from. */
+export const derivedLabel = { fanqie: '（據反切）', homophone: '（據直音）' };
+
+const syllablesOf = new WeakMap<Context['unihan'], Set<string>>();
+/** The toneless syllables of Mandarin: those of Unihan's readings. */
+function syllables(ctx: Pick<Context, 'unihan'>): Set<string> {
+  let set = syllablesOf.get(ctx.unihan);
+  if (!set) {
+    set = new Set(
+      [...ctx.unihan.values()].flatMap((u) => u.readings.map((r) => splitTone(r).bare)),
+    );
+    syllablesOf.set(ctx.unihan, set);
+  }
+  return set;
+}
+
+/**
+ * The reading of 康熙's main paragraph, for a character that no reading field gives: its 反切 read
+ * with 廣韻's categories when that gives one syllable and tone, or its homophone's reading that
+ * the 反切 allows (a voiceless 入 took any tone: 音X tells which); without a 反切 the rule can read,
+ * the homophone's reading. Labelled with what it comes from; undefined when neither decides.
+ */
+export function derivedReading(
+  ctx: Pick<Context, 'kangxi' | 'unihan'>,
+  c: string,
+): string | undefined {
+  const main = (ctx.kangxi.get(c) ?? []).find((m) => m.primary && m.reading);
+  const r = main?.reading;
+  if (!r) return undefined;
+  const like = (r.like ?? []).filter((s) => !r.exact || allows(r, s));
+  if (like.length) return (r.exact ? derivedLabel.fanqie : derivedLabel.homophone) + like[0];
+  if (!r.exact) return undefined;
+  const bare = [...r.bare].filter((b) => syllables(ctx).has(b));
+  if (bare.length !== 1 || r.tones.length !== 1) return undefined;
+  return derivedLabel.fanqie + markSyllable(bare[0] + String(r.tones[0]));
+}
+
 /**
  * The English senses of one CC-CEDICT entry as one sense, "to speak / to say / to talk": one line
  * to read instead of a tall list of fragments.
@@ -694,8 +748,29 @@ export function placeOf(
   hanyu: string[] = [],
   guangyun: FanqieReading[] = [],
 ): number {
+  const i = placeBy(m, readings, common, how, hanyu, guangyun);
+  // 康熙's main paragraph leaves the standard reading only for another reading in use today (樂
+  // yuè, 還 huán): one that only 漢語大字典 records (垂 zhuì, 呆 bǎo) is no plain other reading.
+  if (m.primary && m.sense.type === SenseType.kangxi && i > 0 && common.length)
+    return common.includes(readings[i]) ? i : 0;
+  return i;
+}
+
+function placeBy(
+  m: Material,
+  readings: string[],
+  common: string[],
+  how: Placed,
+  hanyu: string[],
+  guangyun: FanqieReading[],
+): number {
   const r = m.reading;
   if (r?.exact && readings.length > 1) {
+    // The source's main reading is the standard one (readings[0]: Unihan's kMandarin) unless
+    // its 反切 plainly gives another (樂 五角切 yuè): whatever of the line names the standard
+    // reading keeps it there (墨 莫北切 音默, 大 徒蓋切 音汏, 鳥 都了切 音蔦), and in 康熙 a
+    // tone that differs alone does not move it (乎 戸吳切 under hū).
+    if (m.primary && givesStandard(m, r, readings, hanyu)) return 0;
     // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
     // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
     const fits = readings.filter((s) => allows(r, s));
@@ -736,6 +811,29 @@ export function placeOf(
   const i = matchingBlock(m, readings);
   if (m.primary && i > 0 && common.length && !common.includes(readings[i])) return 0;
   return i;
+}
+
+/** Whether a main reading's 反切 or homophone gives the standard reading (see placeOf). */
+function givesStandard(m: Material, r: Reading, readings: string[], hanyu: string[]): boolean {
+  const standard = readings[0];
+  if (!standard) return false;
+  if (allows(r, standard) || r.like?.includes(standard) || r.heard?.includes(standard)) return true;
+  if (m.sense.type !== SenseType.kangxi) return false;
+  const { bare, tone } = splitTone(standard);
+  // A 入聲 final went several ways (墨 莫北切 mò beside mèi, 白 旁陌切 音帛 bái beside bó: one word
+  // read two ways): the initial and the tone decide.
+  if (r.entering?.initials.includes(initialOf(bare)) && r.tones.includes(tone)) return true;
+  // Otherwise a homophone that the 反切 allows and that names another syllable of the headword's
+  // own says plainly which reading the paragraph is (盛 氏征切 音成 chéng, 單 市連切 音蟬 chán);
+  // one that differs from the standard reading in its tone only does not (乎 戸吳切 音胡 hū).
+  const named = (r.like ?? []).filter((s) => readings.includes(s) && s !== standard);
+  if (named.some((s) => splitTone(s).bare !== bare)) return false;
+  // A tone alone is an exception of the standard reading (乎 hū for 戸吳切), unless 漢語大字典 reads
+  // the 反切's tone as a word of its own (舍 始夜切 shè beside shě).
+  return (
+    r.bare.has(bare) &&
+    !hanyu.some((h) => splitTone(h).bare === bare && h !== standard && allows(r, h))
+  );
 }
 
 function matchingBlock(m: Material, readings: string[]): number {

@@ -12,6 +12,11 @@ export interface FanqieReading {
   tones: number[];
   /** From 廣韻 categories, not from the modern readings alone. */
   exact?: boolean;
+  /**
+   * A 入聲 反切 (墨 莫北切): its final went several ways (mò, mèi), so only the initial and
+   * the tone tell the reading; the modern initials it allows.
+   */
+  entering?: { initials: string[] };
 }
 
 /** A compatibility ideograph as its unified character (康熙's 羽 U+FA1E is 羽 U+7FBD). */
@@ -140,7 +145,44 @@ function retroflex(bare: string): string {
   return m && unpalatal[m[2]] ? m[1] + unpalatal[m[2]] : bare;
 }
 
-function initialOf(bare: string): string {
+const labialFinals: Record<string, string> = {
+  uang: 'ang',
+  uan: 'an',
+  un: 'en',
+  uen: 'en',
+  ü: 'u',
+  üan: 'an',
+  ün: 'en',
+  ui: 'ei',
+  uei: 'ei',
+  uo: 'o',
+  ua: 'a',
+  uai: 'ai',
+  ong: 'eng',
+};
+const fFinals: Record<string, string> = { i: 'ei', ian: 'an', iang: 'ang', in: 'en', ing: 'eng' };
+function labial(bare: string): string {
+  const [ini, fin] = splitSyllable(bare);
+  if (!/^[bpmf]$/.test(ini)) return bare;
+  return ini + (labialFinals[fin] ?? (ini === 'f' ? fFinals[fin] : undefined) ?? fin);
+}
+
+/** A syllable of 明's other modern initial: m for w (or none), w for m. */
+function nasalSwap(bare: string): string | undefined {
+  const [ini, fin] = splitSyllable(bare);
+  if (ini === 'm') return joinSyllable('', fin.startsWith('u') ? fin : 'u' + fin);
+  if (!ini) return 'm' + fin.replace(/^u(?=[aeo])/, '');
+  return undefined;
+}
+
+/** The finals 歌 and 戈 became, in place of the spelt one. */
+function songFinals(bare: string): string[] {
+  const [ini, fin] = splitSyllable(bare);
+  if (!['e', 'o', 'uo', 'a'].includes(fin)) return [];
+  return ['e', 'o', 'uo', 'a'].map((f) => joinSyllable(ini, f));
+}
+
+export function initialOf(bare: string): string {
   return /^(zh|ch|sh|[bpmfdtnlgkhjqxrzcs])/.exec(bare)?.[1] ?? '';
 }
 
@@ -235,14 +277,24 @@ export function fanqieMandarin(
       }
   const bare = new Set<string>();
   const tones = new Set<number>();
+  const entering = new Set<string>();
   for (const p of positions) {
     const level = p.聲 === '平';
+    if (p.聲 === '入') for (const i of initialsOf[p.母] ?? []) entering.add(i);
     for (const t of tonesOf(p)) tones.add(t);
     const wanted = initialsOf[p.母];
     const add = (s: string) => {
       if (!wanted || wanted.includes(initialOf(s))) bare.add(s);
     };
-    for (const b of p.等 === '三' ? [...spelt, ...medialLost] : spelt) {
+    // 明 spelt by an upper character read with w today (武幷切: míng) or the other way round.
+    const labialNasal = p.母 === '明' ? [...spelt].map(nasalSwap).filter(Boolean) : [];
+    // 歌 and 戈 became e, o, uo or a (我 五可切 wǒ, 他 託何切 tā, 那 諾何切 nà).
+    const song = p.韻 === '歌' || p.韻 === '戈' ? [...spelt].flatMap(songFinals) : [];
+    for (const b of [
+      ...(p.等 === '三' ? [...spelt, ...medialLost] : spelt),
+      ...labialNasal,
+      ...song,
+    ] as string[]) {
       let s = b;
       if (zhuang.has(p.母)) {
         const ini = initialOf(s);
@@ -257,6 +309,12 @@ export function fanqieMandarin(
         if (swap) s = swap + s.slice(ini.length);
       }
       s = retroflex(s);
+      // After b p m f the medial went (方 fāng, not "fuang"; 父 fù; 分 fēn), and after f the i too
+      // (非 fēi, 芳 fāng).
+      const lab = labial(s);
+      if (lab !== s) add(lab);
+      // 支 and 脂 after b p m: 被 bèi, 悲 bēi, 美 měi beside 皮 pí.
+      if (/^[bpm]i$/.test(s)) add(s[0] + 'ei');
       // j, q and x only stand before i and ü (written u): "xieng" is no syllable.
       if (!/^[jqx](?!(?:i|ia|iao|ian|iang|ie|in|ing|iong|iu|u|uan|ue|un)$)/.test(s)) add(s);
       // 船 and 常 split between ch and sh (乘 chéng, 繩 shéng; 常 cháng, 時 shí).
@@ -273,7 +331,13 @@ export function fanqieMandarin(
   }
   // A lower character read in another tone than its 反切 says does not narrow the tones further.
   const known = [...tones].sort();
-  return { bare, tones: known.length ? known : first.tones, exact: true };
+  const allEntering = positions.every((p) => p.聲 === '入');
+  return {
+    bare,
+    tones: known.length ? known : first.tones,
+    exact: true,
+    ...(allEntering && entering.size ? { entering: { initials: [...entering] } } : {}),
+  };
 }
 
 /** True when a marked syllable is one the reading allows. */

@@ -111,6 +111,7 @@ export function homophoneReading(
         bare: spelt.bare,
         tones: spelt.tones,
         ...(spelt.exact ? { exact: true } : {}),
+        ...(spelt.entering ? { entering: spelt.entering } : {}),
         ...(agreeing.length ? { like: agreeing } : {}),
         ...(heard.length ? { heard } : {}),
       };
@@ -202,11 +203,17 @@ export function readKangxi(
           ];
           stats.notes += notes.length;
         };
-        if (opener === '<ph/>' && part.trim()) {
+        // A reading paragraph that gives no reading of its own ("又，《正韻》：退也、歸也" after
+        // 還's 戸關切) goes on with the reading before it.
+        let continued = false;
+        // An entry that opens with a sense paragraph (𡸩 "<d/>《字彙補》：區位切") reads it there.
+        if ((opener === '<ph/>' || readingCount === 0) && part.trim()) {
           // A 叶韻 paragraph only makes a line of verse rhyme: no reading and no sense of the word.
           rhyme = isRhymeNote(part);
-          reading = rhyme ? undefined : homophoneReading(part, readingsOf, head, variantsOf);
-          if (!rhyme) readingCount++;
+          const own = rhyme ? undefined : homophoneReading(part, readingsOf, head, variantsOf);
+          continued = !rhyme && !own && !!reading;
+          if (!continued) reading = own;
+          if (!rhyme && !continued) readingCount++;
         }
         if (rhyme || (opener !== '<ph/>' && isRhymeNote(part))) {
           attach(undefined);
@@ -232,7 +239,9 @@ export function readKangxi(
         // A sense, or a reading paragraph that names no reading of its own ("又，《前漢》：…
         // 〔註〕音X"), read by its cited commentary.
         const note =
-          opener !== '<ph/>' || !reading ? noteReading(part, head, readingsOf) : undefined;
+          opener !== '<ph/>' || !reading || continued
+            ? noteReading(part, head, readingsOf)
+            : undefined;
         attach(sense);
         last = sense;
         push(

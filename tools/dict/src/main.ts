@@ -1,14 +1,15 @@
 // Command line of the builder:
 //   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset A,B]   builds OUT
 //   node out/src/main.js --report DB                                         prints DB's data report
-//   node out/src/main.js --figures DB    prints the figures of what a reader meets first, for any DB
+//   node out/src/main.js --figures DB [SOURCES_DIR]                          prints figures read from DB
 import { writeFileSync } from 'node:fs';
 import { build } from './build.js';
-import { figureLines, readFigureInput } from './figures.js';
+import { fileFigures } from './figures.js';
+import { figureLines, readFigureInput } from './readerFigures.js';
 import { storedReport } from './report.js';
 import { findUnihanDir, readUnihan } from './unihan.js';
 
-const usage = 'usage: build.sh OUT [SOURCES_DIR]  |  report.sh DB';
+const usage = 'usage: build.sh OUT [SOURCES_DIR]  |  report.sh DB [SOURCES_DIR]';
 
 /** Processor time of this process: the build's own cost, whatever else shares the machine. */
 function cpuSeconds(): number {
@@ -31,12 +32,14 @@ function main(argv: string[]): number {
     else positional.push(a);
   }
   const [out, sourcesDir] = positional;
-  if (!out || positional.length > (printReport || printFigures ? 1 : 2)) {
+  if (!out || positional.length > (printReport ? 1 : 2)) {
     console.error(usage);
     return 2;
   }
   if (printFigures) {
-    console.log(figureLines(readFigureInput(out, readUnihan(findUnihanDir()))));
+    // What the file's rows open on and hold, then what a reader meets first in them.
+    console.log(fileFigures(out, sourcesDir));
+    console.log(figureLines(readFigureInput(out, readUnihan(findUnihanDir(sourcesDir)))));
     return 0;
   }
   if (printReport) {

@@ -15,6 +15,8 @@ export interface Reading {
    * cannot spell).
    */
   heard?: string[];
+  /** A 入聲 反切: the modern initials it allows (see FanqieReading). */
+  entering?: { initials: string[] };
 }
 
 export interface Material {
@@ -22,6 +24,8 @@ export interface Material {
   /** From the source's first reading of the headword, its main one in the source's time. */
   primary?: boolean;
   sense: Sense;
+  /** The source's line that gives the reading (學生字典's "-試夜切(Shih)去聲"). */
+  line?: string;
 }
 
 export type MaterialIndex = Map<string, Material[]>;

@@ -39,6 +39,10 @@ export function readingOrder(
 }
 
 const causative = new Set([...'殺使令致處']);
+/** 同「X」, 與X同, 古文X, 俗X字: a form of X (a bare 同X only where a book says it: 同類 is a gloss). */
+const variantPointer =
+  /^(?:同「\p{Script=Han}」|(?:古文|籀文|俗)\p{Script=Han}字?|與「?\p{Script=Han}」?同)。?$/u;
+const citedVariantPointer = /^同\p{Script=Han}。?$/u;
 
 /** 說文's notes on the shape: 从X聲, 从X从Y, 象形, 讀若X, 凡X之屬皆从X, X亦聲, 省聲, 闕. */
 const shapeNote = /^(?:[从從]|象|讀若|凡[^。]*之屬|闕|[^。]{0,3}(?:亦|省)?聲[。，]?$)/u;
@@ -76,6 +80,9 @@ export function glossTier(text: string): number {
   const han = core.match(/\p{Script=Han}/gu);
   // A causative gloss says what is done to someone: 殺死 is "to kill", not "to die".
   if (han?.length === 2 && causative.has(han[0])) return 1;
+  // A variant's pointer names another form of the term, not a word that means it (𣦸 "同「死」").
+  if (variantPointer.test(core) || (citedFirst.test(text) && citedVariantPointer.test(core)))
+    return 1;
   if (han) return han.length <= 2 ? 0 : han.length <= 8 ? 1 : 2;
   const words = text.split(' / ')[0].trim().split(/\s+/).filter(Boolean);
   return words.length > 0 && words.length <= 3 ? 1 : 2;
@@ -185,6 +192,42 @@ export function explainOrder(rows: Row[]): Definition[] {
   // Stable: the order of the rows within a rank.
   ranked.sort((a, b) => a.group - b.group || a.rank - b.rank || a.nth - b.nth);
   return ranked.map(({ row, text }) => ({ row, text }));
+}
+
+/**
+ * The rows with each row that only holds what another lacks (说 beside 說, 说话 beside 說話: what
+ * the pass that shows each sense once left on it) after the last row of that other, which holds
+ * the content: a look-up shows them in key order, and must open on the content. The frequency
+ * order already puts most such pairs so; where the two spellings count apart it did not.
+ * `contentOf` names the row a headword only completes. Returns the rows and how many moved.
+ */
+export function contentFirst(
+  rows: Row[],
+  contentOf: (headword: string) => string | undefined,
+): { rows: Row[]; moved: number } {
+  const last = new Map<string, number>();
+  rows.forEach((r, i) => last.set(r.character, i));
+  const waiting = new Map<string, Row[]>();
+  const wait = (on: string, rs: Row[]) => waiting.set(on, [...(waiting.get(on) ?? []), ...rs]);
+  const out: Row[] = [];
+  let moved = 0;
+  rows.forEach((r, i) => {
+    const content = contentOf(r.character);
+    const isLast = last.get(r.character) === i;
+    if (content !== undefined && (last.get(content) ?? -1) > i) {
+      moved++;
+      // Whatever waited for this row now waits with it.
+      wait(content, [r, ...(isLast ? (waiting.get(r.character) ?? []) : [])]);
+      if (isLast) waiting.delete(r.character);
+      return;
+    }
+    out.push(r);
+    if (isLast && waiting.has(r.character)) {
+      out.push(...waiting.get(r.character)!);
+      waiting.delete(r.character);
+    }
+  });
+  return { rows: out, moved };
 }
 
 /** A definition without sense numbers and punctuation: (1) １. ① 一、 (一). */

@@ -206,6 +206,8 @@ export function splitSyllable(bare: string): [string, string] {
 
 /** An initial and a final spelt as pinyin writes them. */
 export function joinSyllable(ini: string, fin: string): string {
+  // After an initial uei, iou and uen are written ui, iu, un (垂 是爲切: "shui", not "shuei").
+  if (ini) fin = ({ uei: 'ui', iou: 'iu', uen: 'un' } as Record<string, string>)[fin] ?? fin;
   if (ini) return /^[jqx]$/.test(ini) ? ini + fin.replace(/^ü/, 'u') : ini + fin;
   if (/^ü/.test(fin)) return 'yu' + fin.slice(1);
   if (/^i/.test(fin)) return fin === 'i' || /^i[nm]/.test(fin) ? 'y' + fin : 'y' + fin.slice(1);

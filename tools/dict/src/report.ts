@@ -4,11 +4,12 @@ import Database from 'better-sqlite3';
 import { existsSync, readFileSync } from 'node:fs';
 import type { Context } from './context.js';
 import { type Entry, isChineseDefinition, type Sense, SenseType } from './entry.js';
-import { allows, fanqieMandarin } from './fanqie.js';
+import { allows, fanqieMandarin, initialOf } from './fanqie.js';
+import { splitTone } from './pinyin.js';
 import { glyphQuestionMarks, type LeftReason, leftDescriptions } from './glyphs.js';
 import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
-import { figureLines } from './figures.js';
+import { figureLines } from './readerFigures.js';
 import { withGlyphMarks } from './moe.js';
 import { standardForms, standsForSeveral, structureSources } from './characters.js';
 import type { Definition } from './order.js';
@@ -91,7 +92,7 @@ export function dataReport({ rows, ctx, definitions, once }: ReportInput): strin
   const marks = { geta: 0, question: 0, asked: 0 };
   const described = new Map<LeftReason, number>();
   const resolver = ctx.glyphs.resolver;
-  const notCounted = { homophone: 0, fanqie: 0 };
+  const notCounted = { homophone: 0, fanqie: 0, standard: 0 };
   const count = (text: string) => {
     marks.geta += text.split('〓').length - 1;
     const glyphs = glyphQuestionMarks(text);
@@ -132,6 +133,7 @@ export function dataReport({ rows, ctx, definitions, once }: ReportInput): strin
             s.explain,
             { character: b.header.character, pronunciation: bare(b.header) },
             own,
+            b === blocks[0],
           );
           if (verdict === 'misplaced') {
             misplaced++;
@@ -160,7 +162,9 @@ export function dataReport({ rows, ctx, definitions, once }: ReportInput): strin
     `  康熙 senses whose 音X names another block: ${misplaced}, of which ${misplacedFirst} in the first block` +
       ` (a main reading read otherwise today), ${misplaced - misplacedFirst} elsewhere;` +
       ` not counted: ${notCounted.homophone} where the block's reading is also one of X's (增 音曾 under zēng),` +
-      ` ${notCounted.fanqie} where the sense's 反切 gives the block's reading (剔 他歷切 音惕 under tī)`,
+      ` ${notCounted.fanqie} where the sense's 反切 gives the block's reading (剔 他歷切 音惕 under tī),` +
+      ` ${notCounted.standard} main paragraphs kept on the standard reading, X's differing in its tone` +
+      ` only or being the other reading of one 入聲 syllable (乎 戸吳切 音胡 under hū, 白 旁陌切 音帛 under bái)`,
     `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}` +
       ` (not counted: ${linkOnly} simplified words that only link to their traditional row)`,
     lookupLine(rows, ctx, once),
@@ -511,7 +515,8 @@ export function misplacedKangxi(
   explain: string,
   header: { character: string; pronunciation: string },
   own: Set<string>,
-): 'misplaced' | 'homophone' | 'fanqie' | undefined {
+  first = false,
+): 'misplaced' | 'homophone' | 'fanqie' | 'standard' | undefined {
   const like = /(?<!叶)音(\p{Script=Han})(?:[。，；、─：]|$)/u.exec(explain)?.[1];
   const readings = like ? (ctx.unihan.get(like)?.readings ?? []) : [];
   const r0 = readings[0];
@@ -522,6 +527,16 @@ export function misplacedKangxi(
   const variantsOf = (c: string) => ctx.unihan.get(c)?.equivalents ?? [];
   const spelt = fq && fanqieMandarin(header.character, fq[1], fq[2], readingsOf, variantsOf);
   if (spelt?.exact && allows(spelt, header.pronunciation)) return 'fanqie';
+  // The standard reading keeps its main paragraph against a tone, and against the other reading
+  // of a 入聲 syllable (see placeOf).
+  const { bare, tone } = splitTone(header.pronunciation);
+  if (
+    first &&
+    ctx.unihan.get(header.character)?.readings[0] === header.pronunciation &&
+    (splitTone(r0).bare === bare ||
+      (spelt?.entering?.initials.includes(initialOf(bare)) && spelt.tones.includes(tone)))
+  )
+    return 'standard';
   return 'misplaced';
 }
 

@@ -73,7 +73,11 @@ const fromCode = (u: string) => String.fromCodePoint(parseInt(u.slice(2), 16));
 const codesIn = (value: string) => (value.match(/U\+[0-9A-F]+/g) ?? []).map(fromCode);
 const uniq = <T>(xs: T[]) => [...new Set(xs)];
 
-export function readUnihan(dir: string): Map<string, UnihanChar> {
+/**
+ * The characters of Unihan that have a reading or are standard; with `alsoUnread`, every other
+ * character too (康熙 lists thousands that no reading field gives: they still get a row).
+ */
+export function readUnihan(dir: string, alsoUnread = false): Map<string, UnihanChar> {
   const raw = new Map<string, Map<string, string>>();
   for (const file of unihanFiles.slice(0, 3)) {
     for (const line of bzcat(join(dir, file)).split('\n')) {
@@ -96,7 +100,7 @@ export function readUnihan(dir: string): Map<string, UnihanChar> {
   for (const [char, m] of raw) {
     const readings = readingsOf(char, m);
     const standard = m.has('kTGHZ2013');
-    if (!readings.length && !standard) continue;
+    if (!readings.length && !standard && !alsoUnread) continue;
     const rs = m.get('kRSUnicode')?.split(' ')[0];
     const strokes = Number(m.get('kTotalStrokes')?.split(' ')[0]);
     const traditional = uniq(codesIn(m.get('kTraditionalVariant') ?? '')).filter((c) => c !== char);

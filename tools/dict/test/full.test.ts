@@ -11,6 +11,7 @@ import { isChineseDefinition } from '../src/entry.js';
 import { traditionalOf } from '../src/once.js';
 import { classicalReadings, namedWords } from '../src/report.js';
 import { findUnihanDir, readUnihan } from '../src/unihan.js';
+import { fileFigures } from '../src/figures.js';
 import {
   type Doc,
   documentProblems,
@@ -155,15 +156,17 @@ describe(
           (db.prepare(`EXPLAIN QUERY PLAN ${sql}`).all(...values) as { detail: string }[])
             .map((r) => r.detail)
             .join('; ');
-        const find = 'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?)';
+        const find =
+          'SELECT json, character FROM Dictionary WHERE character IN (?, ?, ?) ORDER BY id';
         const suggest =
           'SELECT character FROM Dictionary WHERE character LIKE ? OR character LIKE ?';
         const reverse =
           "SELECT character, explain FROM (SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
           ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id) WHERE explain LIKE ? OR explain LIKE ?';
+        // The key order of a look-up's few rows is a sort of those rows, not a scan by key.
         assert.match(
           plan(find, ['行', '行', '行']),
-          /SEARCH Dictionary USING INDEX Dictionary_character/,
+          /^SEARCH Dictionary USING INDEX Dictionary_character \(character=\?\); USE TEMP B-TREE FOR ORDER BY$/,
         );
         assert.match(plan(suggest, ['%行%', '%行%']), /COVERING INDEX Dictionary_character/);
         assert.match(plan(reverse, ['%步%', '%walk%']), /SCAN Explain.*PRIMARY KEY/);
@@ -189,6 +192,26 @@ describe(
         db.close();
       }
     });
+
+    test(
+      'look-ups open on their content row; every 康熙 character has a row',
+      { skip: !sourcesDir && 'no sources folder' },
+      () => {
+        const figures = fileFigures(path, sourcesDir);
+        console.log(
+          figures
+            .split('\n')
+            .filter((l) => !l.startsWith('    '))
+            .join('\n'),
+        );
+        assert.match(
+          figures,
+          /not the content row: characters 0 of [1-9]\d* pairs, words 0 of [1-9]/,
+        );
+        const [, missing, all] = /康熙 headwords without a row: (\d+) of (\d+)/.exec(figures)!;
+        assert.ok(Number(missing) < Number(all) / 100, `${missing} of ${all}`);
+      },
+    );
 
     test('the reverse look-up answers first with the classical words, the same way through the index or not', () => {
       const db = new Database(path, { readonly: true });

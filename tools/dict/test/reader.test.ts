@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { before, describe, test } from 'node:test';
 import { build } from '../src/build.js';
 import { clauses } from '../src/classics.js';
-import { figureLines, quotationFigures, readFigureInput } from '../src/figures.js';
+import { figureLines, quotationFigures, readFigureInput } from '../src/readerFigures.js';
 import { alternate } from '../src/chips.js';
 import type { Entry } from '../src/entry.js';
 import { numberedReading } from '../src/numbered.js';
@@ -82,6 +82,10 @@ describe('the first screen of a reverse look-up', () => {
       ['死亡。', '死亡。', 0],
       // The causative says what is done to someone: 殺死 is "to kill".
       ['殺死。', '殺死。', 1],
+      // A variant's pointer names a form of the term: after the words that mean it.
+      ['同「死」。', '同「死」。', 1],
+      ['《字彙補》：同死。', '《字彙補》：同死。', 1],
+      ['同類也。', '同類也。', 0],
       ['《說文》：澌也，人所離也。从歺从人。凡死之屬皆从死。', '《說文》：澌也，人所離也。', 1],
     ];
     for (const [text, core, tier] of cases) {

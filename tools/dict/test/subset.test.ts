@@ -101,7 +101,12 @@ const completeness = [
   '世',
   '流',
 ];
+// The standard reading opens (墨 鳥 父 大 放 乎), a reading paragraph without a 反切 goes on with
+// the one before (還), 學生字典 by its own reading line (次 重 舍), and 康熙's characters that no
+// reading field gives (𡾀 何化切, 𢦡 古文感字: no reading to give).
+const readings = ['墨', '鳥', '父', '大', '放', '還', '乎', '次', '重', '舍', '𡾀', '𢦡'];
 const subset = new Set([
+  ...readings,
   ...placement,
   ...completeness,
   ...characters,
@@ -733,6 +738,80 @@ describe(
       assert.match(summary.report, /character blocks that open with their 廣韻 reading: [1-9]/);
     });
 
+    test('the standard reading opens, with the main paragraph; 學生字典 under its own line', () => {
+      const [first] = doc(out, '墨');
+      const under = (c: string, type: string, start: string) =>
+        doc(out, c)[0]
+          .blocks!.filter((b) =>
+            b.content.flat().some((s) => s.type === type && s.explain.startsWith(start)),
+          )
+          .map((b) => b.header.pronunciation);
+      assert.ok(first.blocks!.length > 1);
+      const cases: [string, string, string, string][] = [
+        ['墨', '康熙', '《唐韻》：莫北切', 'mò'],
+        ['鳥', '康熙', '《唐韻》：都了切', 'niǎo'],
+        ['父', '康熙', '《唐韻》：扶雨切', 'fù'],
+        ['大', '康熙', '《唐韻》、《集韻》、《韻會》：徒蓋切', 'dà'],
+        ['放', '康熙', '《唐韻》、《集韻》、《韻會》𡘋甫妄切', 'fàng'],
+        ['乎', '康熙', '《廣韻》：戸吳切', 'hū'],
+        // A reading paragraph without a 反切 goes on with 戸關切's huán.
+        ['還', '康熙', '《正韻》：退也、歸也', 'huán'],
+        // 樂 五角切 plainly gives yuè: it opens there, not on the standard lè.
+        ['樂', '康熙', '《唐韻》：五角切', 'yuè'],
+        ['次', '學生字典', '次第也', 'cì'],
+        ['重', '學生字典', '輕之對', 'zhòng'],
+        ['重', '學生字典', '複疊也', 'chóng'],
+        ['舍', '學生字典', '客館曰舍', 'shè'],
+        ['舍', '學生字典', '釋也', 'shě'],
+      ];
+      for (const [c, type, start, reading] of cases) {
+        assert.deepEqual(under(c, type, start), [reading], `${c} ${start}`);
+        // The main paragraph's block opens the entry.
+        if (type === '康熙' && c !== '還')
+          assert.equal(doc(out, c)[0].blocks![0].header.pronunciation, reading, c);
+      }
+      assert.equal(doc(out, '還')[0].blocks![0].header.pronunciation, 'huán');
+    });
+
+    test('every 康熙 character has a row, its reading derived from 康熙 or none', () => {
+      const [hua] = doc(out, '𡾀');
+      assert.deepEqual(
+        hua.blocks!.map((b) => b.header.pronunciation),
+        ['（據反切）huà'],
+      );
+      assert.ok(
+        hua.blocks![0].content.flat().some((s) => s.type === '康熙' && /何化切/.test(s.explain)),
+      );
+      const [gan] = doc(out, '𢦡');
+      assert.equal(gan.blocks![0].header.pronunciation, '');
+      assert.ok(
+        gan.blocks![0].content.flat().some((s) => s.type === '康熙' && /古文感字/.test(s.explain)),
+      );
+      for (const d of [hua, gan]) {
+        const h = d.blocks![0].header as { radical?: string; strokes?: number };
+        assert.ok(h.radical && h.strokes, JSON.stringify(h));
+      }
+    });
+
+    test('a look-up opens on the row holding the content, before the row that completes it', () => {
+      for (const [s, t] of [
+        ['乐', '樂'],
+        ['说', '說'],
+        ['发', '發'],
+        ['说话', '說話'],
+        ['乐器', '樂器'],
+        ['逍遥', '逍遙'],
+      ]) {
+        const ids = query<{ character: string }>(
+          out,
+          'SELECT character FROM Dictionary WHERE character IN (?, ?) ORDER BY id',
+          s,
+          t,
+        ).map((r) => r.character);
+        assert.deepEqual(ids, [t, s]);
+      }
+    });
+
     test('the same inputs give the same bytes', () => {
       const again = join(dir, 'again.db');
       build({ out: again, sourcesDir, subset, log: quiet });
@@ -746,12 +825,14 @@ describe('a subset built from the default sources only', () => {
     const out = join(tempDir(), 'dict.db');
     const s = build({ out, subset, log: quiet });
     const ministryOnly = ['稽首', '計將安出', '於穆', '夫差'];
+    // Characters that no reading field gives are headwords only where 康熙 lists them.
+    const kangxiOnly = ['𡾀', '𢦡'];
     assert.equal(
       s.entries,
-      subset.size - ministryOnly.length,
-      'all but the words only the Ministry has',
+      subset.size - ministryOnly.length - kangxiOnly.length,
+      'all but the words only the Ministry has and the characters only 康熙 reads',
     );
-    for (const w of ministryOnly)
+    for (const w of [...ministryOnly, ...kangxiOnly])
       assert.deepEqual(query(out, 'SELECT 1 FROM Dictionary WHERE character = ?', w), []);
     for (const r of readRows(out)) assert.deepEqual(documentProblems(r.json), [], r.character);
     const [xing] = doc(out, '行');

@@ -8,8 +8,14 @@ import { GlyphResolver, Glyphs, glyphQuestionMarks, leftDescriptions } from '../
 import { idsStructure, readIds, structureOf } from '../src/ids.js';
 import { placeOf, unihanNote } from '../src/characters.js';
 import { chipIndex, wordFrequency, withRests } from '../src/chips.js';
-import { type FanqieReading, fanqieMandarin } from '../src/fanqie.js';
-import { definitionRanks, explainOrder, isNamingFormula, readingOrder } from '../src/order.js';
+import { allows, type FanqieReading, fanqieMandarin } from '../src/fanqie.js';
+import {
+  contentFirst,
+  definitionRanks,
+  explainOrder,
+  isNamingFormula,
+  readingOrder,
+} from '../src/order.js';
 import { homophoneReading, kangxiSense, noteReading } from '../src/kangxi.js';
 import { plainText } from '../src/material.js';
 import { moeReading, parseMoe } from '../src/moe.js';
@@ -26,7 +32,7 @@ import {
 import type { UnihanChar } from '../src/unihan.js';
 import type { Block, Entry, Sense, SenseGroup } from '../src/entry.js';
 import type { Row } from '../src/writer.js';
-import { xueshengSense } from '../src/xuesheng.js';
+import { lineGives, readXuesheng, xueshengSense } from '../src/xuesheng.js';
 import { tempDir } from './support.js';
 
 describe('pinyin', () => {
@@ -472,6 +478,51 @@ describe('readings and chips', () => {
     甫: ['fǔ'],
     羲: ['xī'],
     皮: ['pí'],
+    是: ['shì'],
+    爲: ['wéi', 'wèi'],
+    扶: ['fú'],
+    雨: ['yǔ', 'yù'],
+    輔: ['fǔ'],
+    妄: ['wàng'],
+    舫: ['fǎng'],
+    莫: ['mò', 'mù'],
+    北: ['běi'],
+    默: ['mò'],
+    蓋: ['gài', 'gě', 'hé'],
+    汏: ['dà', 'tài'],
+    都: ['dōu', 'dū'],
+    了: ['le', 'liǎo'],
+    蔦: ['niǎo'],
+    五: ['wǔ'],
+    角: ['jiǎo', 'jué'],
+    岳: ['yuè'],
+    吳: ['wú'],
+    湖: ['hú'],
+    始: ['shǐ'],
+    夜: ['yè'],
+    赦: ['shè'],
+    盧: ['lú'],
+    各: ['gè'],
+    洛: ['luò'],
+    止: ['zhǐ'],
+    四: ['sì'],
+    柱: ['zhù'],
+    勇: ['yǒng'],
+    除: ['chú'],
+    容: ['róng'],
+    試: ['shì'],
+    野: ['yě'],
+    次: ['cì', 'zī'],
+    重: ['zhòng', 'chóng'],
+    舍: ['shě', 'shè'],
+    氏: ['shì', 'zhī'],
+    征: ['zhēng'],
+    成: ['chéng'],
+    時: ['shí'],
+    旁: ['páng'],
+    陌: ['mò'],
+    帛: ['bó'],
+    薄: ['báo', 'bó'],
   };
   const of = (c: string) => modern[c] ?? [];
   // 戸 is a shape of 戶 that 廣韻 data does not list.
@@ -491,6 +542,8 @@ describe('readings and chips', () => {
       // An upper character palatalised since (下 xià) before a final that was not: 下孟切 xìng.
       ['行', '下', '孟', ['heng', 'xing'], [4]],
       ['胖', '普', '半', ['pan'], [4]],
+      // A lower character read with w today: its final after an initial is ui (垂 chuí).
+      ['垂', '是', '爲', ['shui', 'chui'], [2]],
     ];
     for (const [head, upper, lower, bare, tones] of cases) {
       const r = fanqieMandarin(head, upper, lower, of, variants)!;
@@ -498,6 +551,12 @@ describe('readings and chips', () => {
       assert.deepEqual(r.tones, tones, head + upper + lower);
       assert.ok(r.exact);
     }
+    // After b p m f the medial went: 甫妄切 fàng, 扶雨切 fù (雨 yǔ spells no "fü").
+    for (const [head, upper, lower, reading] of [
+      ['放', '甫', '妄', 'fàng'],
+      ['父', '扶', '雨', 'fù'],
+    ])
+      assert.ok(allows(fanqieMandarin(head, upper, lower, of, variants)!, reading), head);
     // Without 廣韻 data on a character the modern readings alone guess, and say so.
     assert.equal(fanqieMandarin('㐀', '𠀀', '𠀁', of)?.exact, undefined);
   });
@@ -546,6 +605,112 @@ describe('readings and chips', () => {
     ];
     for (const [head, paragraph, readings, primary, want] of cases)
       assert.equal(place(head, paragraph, readings, primary), want, `${head}: ${paragraph}`);
+  });
+
+  test('the main paragraph goes to the standard reading unless its 反切 plainly gives another', () => {
+    const cases: [string, string, string[], string[], boolean, string][] = [
+      // The 反切 spells another reading of the character; its homophone names the standard one.
+      ['墨', '《唐韻》：莫北切；《集韻》：密北切，𡘋音默。', ['mò', 'mèi'], [], true, 'mò'],
+      [
+        '大',
+        '《唐韻》：徒蓋切。《正韻》：度柰切，𡘋音汏──小之對。',
+        ['dà', 'dài', 'tài'],
+        [],
+        true,
+        'dà',
+      ],
+      [
+        '鳥',
+        '《唐韻》：都了切；《集韻》：丁了切，𡘋音蔦。',
+        ['niǎo', 'diǎo', 'dǎo'],
+        [],
+        true,
+        'niǎo',
+      ],
+      // After f the medial went: 甫妄切 is fàng, 扶雨切 fù (a voiced 上 is 去 today).
+      [
+        '放',
+        '《唐韻》𡘋甫妄切，音舫。《說文》：逐也。',
+        ['fàng', 'fǎng', 'fāng'],
+        [],
+        true,
+        'fàng',
+      ],
+      ['父', '《唐韻》：扶雨切；《集韻》：奉甫切，𡘋音輔。', ['fù', 'fǔ'], [], true, 'fù'],
+      // A tone alone does not move the main paragraph, unless 漢語大字典 reads that tone as a word.
+      ['乎', '《廣韻》：戸吳切；《集韻》：洪孤切，𡘋音湖。', ['hū', 'hú'], ['hū'], true, 'hū'],
+      [
+        '舍',
+        '《廣韻》：始夜切；《集韻》：式夜切，𡘋音赦。',
+        ['shě', 'shè'],
+        ['shě', 'shè'],
+        true,
+        'shè',
+      ],
+      // A homophone the 反切 allows that names another syllable of the character: plainly that
+      // reading; the other reading of a 入聲 syllable is the same word read two ways.
+      ['盛', '《唐韻》：氏征切；《集韻》：時征切，𡘋音成。', ['shèng', 'chéng'], [], true, 'chéng'],
+      ['白', '《唐韻》：旁陌切；《集韻》：薄陌切，𡘋音帛。', ['bái', 'bó'], [], true, 'bái'],
+      // Plainly another reading: 樂 五角切 is yuè, whatever the standard lè.
+      ['樂', '《唐韻》：五角切；《集韻》：逆角切，𡘋音岳。', ['lè', 'yuè', 'yào'], [], true, 'yuè'],
+      // Not the main paragraph: the 反切 alone.
+      ['樂', '又，《唐韻》：盧各切，𡘋音洛。', ['yuè', 'lè', 'yào'], [], false, 'lè'],
+    ];
+    for (const [head, paragraph, readings, hanyu, primary, want] of cases) {
+      const reading = homophoneReading(paragraph, of, head, variants);
+      const m = { reading, primary, sense: { type: '康熙', explain: '' } };
+      const got = readings[placeOf(m, readings, [], undefined, hanyu)];
+      assert.equal(got, want, `${head}: ${paragraph}`);
+    }
+  });
+
+  test('學生字典 senses go under the reading of their own line', () => {
+    const path = join(tempDir(), 'xszd.txt');
+    writeFileSync(
+      path,
+      [
+        '**次',
+        '-止四切(Tzu)去聲',
+        '--次第也。',
+        '**重',
+        "-柱勇切(Ch'ung)上聲亦讀去聲",
+        '--輕之對。',
+        '-除容切平聲',
+        '--複疊也。',
+        '**舍',
+        '-試夜切(Shih)去聲',
+        '--客館曰舍。',
+        '-始野切上聲',
+        '--釋也。',
+        '**樂',
+        '-盧各切(Lo)入聲今讀如勒(Le)',
+        '--喜也。',
+        '',
+      ].join('\n'),
+    );
+    const own: Record<string, string[]> = {
+      次: ['cì', 'zī'],
+      重: ['zhòng', 'chóng'],
+      舍: ['shě', 'shè'],
+      樂: ['lè', 'yuè', 'luò'],
+      勒: ['lè'],
+    };
+    const readingsOf = (c: string) => own[c] ?? of(c);
+    const { senses } = readXuesheng(path, readingsOf);
+    const placed = [...senses].flatMap(([head, ms]) =>
+      ms.map((m) => `${m.sense.explain} ${own[head][placeOf(m, own[head], [])]}`),
+    );
+    assert.deepEqual(placed, [
+      // 止四切 is a misprint of 七四切; "Tzu" lost its aspiration mark: 去聲 cì.
+      '次第也。 cì',
+      '輕之對。 zhòng',
+      '複疊也。 chóng',
+      '客館曰舍。 shè',
+      '釋也。 shě',
+      '喜也。 lè',
+    ]);
+    assert.ok(lineGives('試夜切(Shih)去聲', 'shè', '舍', readingsOf));
+    assert.ok(!lineGives('試夜切(Shih)去聲', 'shě', '舍', readingsOf));
   });
 
   test("a 反切 that no dictionary reads in its own tone takes 漢語大字典's other tone of the syllable, unless that is toneless or another 反切's", () => {
@@ -772,6 +937,26 @@ describe('row order', () => {
       (c) => '乐说'.includes(c),
     ).map((r) => r.character);
     assert.deepEqual(order, ['说', '樂', '乐', '鱰', '說話', '说话']);
+  });
+});
+
+describe('content first', () => {
+  test('a row that only completes another follows it, whatever the order before', () => {
+    const row = (character: string) => ({ character, entry: {} });
+    const contentOf = (h: string) => ({ 说: '說', 乐: '樂', 说话: '說話' })[h];
+    const order = (hs: string[]) => {
+      const r = contentFirst(hs.map(row), contentOf);
+      return [r.rows.map((x) => x.character).join(' '), r.moved];
+    };
+    assert.deepEqual(order(['说', '樂', '乐', '說', '说话', '鱰', '說話']), [
+      '樂 乐 說 说 鱰 說話 说话',
+      2,
+    ]);
+    assert.deepEqual(order(['說', '说', '樂', '乐']), ['說 说 樂 乐', 0]);
+    // Two rows of the content's headword: after the last of them.
+    assert.deepEqual(order(['说', '說', '說']), ['說 說 说', 1]);
+    // A headword without a row of its content stays where it is.
+    assert.deepEqual(order(['乐', '說']), ['乐 說', 0]);
   });
 });
 
