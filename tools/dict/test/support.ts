@@ -6,7 +6,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-export const toolDir = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// out/tools/dict/test/ → tools/dict/
+export const toolDir = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');
 export const repoRoot = resolve(toolDir, '..', '..');
 
 /** The optional sources folder: $DICT_SOURCES, else ../shared/data beside the repository. */
