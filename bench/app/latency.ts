@@ -16,12 +16,12 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { toSimplified, toTraditional } from '../../page/data/convert';
 import type { Statement } from '../../page/data/DatabaseHandle';
 import { DEFINITION_INDEX_READY, HEADWORD_INDEX_READY } from '../../page/data/dictSchema';
-import { indexedHeadwordStatement, plainHeadwordStatement } from '../../page/data/headwordSearch';
+import { indexedHeadwordStatement, plainHeadwordStatement } from '../../page/data/headwordIndex';
 import {
   indexedDefinitionStatement,
   plainDefinitionStatement,
-} from '../../page/data/definitionRows';
-import { buildTermSet } from '../../page/data/definitionSearch';
+} from '../../page/data/definitionIndex';
+import { buildTermSet } from '../../page/data/definitionTerms';
 import {
   ORIGIN,
   processTree,

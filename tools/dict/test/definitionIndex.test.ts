@@ -10,7 +10,7 @@ import type { Statement } from '../../../page/data/DatabaseHandle.ts';
 import {
   indexedDefinitionStatement,
   plainDefinitionStatement,
-} from '../../../page/data/definitionRows.ts';
+} from '../../../page/data/definitionIndex.ts';
 import { DEFINITION_INDEX_READY, TABLES_SQL } from '../../../page/data/dictSchema.ts';
 import { writeDefinitionIndex } from '../src/definitionIndex.js';
 import { tempDir } from './support.js';

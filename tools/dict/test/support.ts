@@ -9,7 +9,7 @@ import type { Statement } from '../../../page/data/DatabaseHandle.ts';
 import {
   indexedDefinitionStatement,
   plainDefinitionStatement,
-} from '../../../page/data/definitionRows.ts';
+} from '../../../page/data/definitionIndex.ts';
 
 // out/tools/dict/test/ → tools/dict/
 export const toolDir = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');

@@ -4,7 +4,7 @@ import Database from 'better-sqlite3';
 import { HEADWORD_INDEX_SQL } from '../../../page/data/dictSchema.ts';
 
 /** Adds (or rebuilds) the completion index of the dictionary file. */
-export function writeSearchIndex(file: string): void {
+export function writeHeadwordIndex(file: string): void {
   const db = new Database(file);
   try {
     db.exec(HEADWORD_INDEX_SQL);

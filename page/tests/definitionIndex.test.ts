@@ -11,8 +11,8 @@ import {
   hasDefinitionIndex,
   indexedDefinitionStatement,
   plainDefinitionStatement,
-} from '../data/definitionRows';
-import { buildTermSet } from '../data/definitionSearch';
+} from '../data/definitionIndex';
+import { buildTermSet } from '../data/definitionTerms';
 import { dictionary } from '../data/dictionaryDb';
 
 const fixtureSql = readFileSync(resolve(__dirname, 'fixtures/dict.sql'));

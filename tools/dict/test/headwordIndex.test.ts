@@ -11,8 +11,8 @@ import { HEADWORD_INDEX_READY, TABLES_SQL } from '../../../page/data/dictSchema.
 import {
   indexedHeadwordStatement,
   plainHeadwordStatement,
-} from '../../../page/data/headwordSearch.ts';
-import { writeSearchIndex } from '../src/searchIndex.js';
+} from '../../../page/data/headwordIndex.ts';
+import { writeHeadwordIndex } from '../src/headwordIndex.js';
 import { tempDir } from './support.js';
 
 const full = process.env.DICT_FULL_DB;
@@ -43,8 +43,8 @@ describe('the completion index', () => {
     const insert = db.prepare('INSERT INTO Dictionary (character) VALUES (?)');
     for (const word of ['一', '一心', 'DNA鏈', "它's", '𠀀字', '一一']) insert.run(word);
     db.close();
-    writeSearchIndex(file);
-    writeSearchIndex(file); // a second run rebuilds it in place
+    writeHeadwordIndex(file);
+    writeHeadwordIndex(file); // a second run rebuilds it in place
 
     const again = new Database(file);
     try {

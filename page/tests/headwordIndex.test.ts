@@ -13,7 +13,7 @@ import {
   headwordRows,
   indexedHeadwordStatement,
   plainHeadwordStatement,
-} from '../data/headwordSearch';
+} from '../data/headwordIndex';
 
 const fixtureSql = readFileSync(resolve(__dirname, 'fixtures/dict.sql'));
 const dir = mkdtempSync(join(tmpdir(), 'yanhai-index-'));
