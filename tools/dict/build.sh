@@ -41,8 +41,14 @@ deps() {
   fi
 }
 
+# The builder compiles with the page's modules it shares (page/data/dictSchema.ts…), so its own
+# files land in out/tools/dict/; out/src and out/test name them as before.
 compile() {
-  (cd "$here" && node_modules/.bin/tsc -p .)
+  (cd "$here" && node_modules/.bin/tsc -p . &&
+    for d in src test; do
+      [ -L "out/$d" ] || rm -rf "out/$d"
+      ln -sfn "tools/dict/$d" "out/$d"
+    done)
 }
 
 # The classical texts: the sources folder's extract, else the eight files of the chinese-poetry
@@ -83,8 +89,9 @@ inputs_hash() {
   {
     echo "out=$out sources=$sources classics=$classics_dir"
     sha256sum "$here/package-lock.json" "$here"/src/*.ts "$here"/licence/*/*
-    # The page's conversion decides which rows one look-up shows together.
-    sha256sum "$here/../../page/data/convert.ts"
+    # The page's conversion decides which rows one look-up shows together; its schema module
+    # holds the file's tables and indexes.
+    sha256sum "$here/../../page/data/convert.ts" "$here/../../page/data/dictSchema.ts"
     find /usr/share/unicode -maxdepth 1 \( -name 'Unihan_*.bz2' -o -name CJKRadicals.txt \) |
       sort | xargs -r sha256sum
     if [ -n "$sources" ]; then

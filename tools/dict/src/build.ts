@@ -14,7 +14,7 @@ import { nameNumberedReadings } from './numbered.js';
 import { lookupPairs, showOnce, traditionalOf } from './once.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
-import { writeSearchIndex } from './searchIndex.js';
+import { writeHeadwordIndex as writeSearchIndex } from './headwordIndex.js';
 import { sourceList } from './sources.js';
 import type { UnihanChar } from './unihan.js';
 import { collectWords, wordEntry, wordReadings } from './words.js';
