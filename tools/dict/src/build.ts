@@ -14,7 +14,7 @@ import { nameNumberedReadings } from './numbered.js';
 import { lookupPairs, showOnce, traditionalOf } from './once.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
-import { writeHeadwordIndex as writeSearchIndex } from './headwordIndex.js';
+import { writeHeadwordIndex } from './headwordIndex.js';
 import { sourceList } from './sources.js';
 import type { UnihanChar } from './unihan.js';
 import { collectWords, wordEntry, wordReadings } from './words.js';
@@ -76,7 +76,7 @@ export function build(options: BuildOptions): BuildSummary {
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
     dataReport({ rows, ctx, definitions, once: once.stats }),
   );
-  writeSearchIndex(options.out);
+  writeHeadwordIndex(options.out);
   writeDefinitionIndex(options.out);
   stage(`wrote ${options.out}`);
   return {
