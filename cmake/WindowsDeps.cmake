@@ -80,7 +80,7 @@ if(YANHAI_WINE)
     COMMENT "Making the Wine prefix ${CMAKE_BINARY_DIR}/wine")
   add_custom_target(wine_prefix ALL DEPENDS ${CMAKE_BINARY_DIR}/wine/system.reg)
   # Every test that runs a Windows program requires the fixture "wine": one session for all.
-  set(session ${CMAKE_SOURCE_DIR}/host/windows/wine-session.sh)
+  set(session ${CMAKE_SOURCE_DIR}/host/tests/windows/wine-session.sh)
   add_test(NAME wine_session_start COMMAND ${YANHAI_WINE_ENV} ${session} start ${YANHAI_WINE})
   add_test(NAME wine_session_stop COMMAND ${YANHAI_WINE_ENV} ${session} stop ${YANHAI_WINE})
   set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)

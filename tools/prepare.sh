@@ -129,12 +129,12 @@ build_windows() {
   step "fetching the Windows build's third-party sources into build-win/deps"
   tools/fetch-windows-deps.sh build-win/deps
   step "building the Windows programs into build-win/"
-  if [ ! -f build-win/CMakeCache.txt ]; then
-    cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYANHAI_WERROR=ON -DYANHAI_WIN_DEPS="$root/build-win/deps" \
-      -DYANHAI_EMBED_TOOL="$root/build/bin/yanhai-embed" -DYANHAI_NATIVE_BUILD="$root/build" \
-      -DYANHAI_BUILD_TESTS=ON "${launcher[@]}"
-  fi
+  # Configured every time: a folder configured before an option existed (the tests under Wine)
+  # would otherwise keep that option's default and quietly run fewer suites.
+  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYANHAI_WERROR=ON -DYANHAI_WIN_DEPS="$root/build-win/deps" \
+    -DYANHAI_EMBED_TOOL="$root/build/bin/yanhai-embed" -DYANHAI_NATIVE_BUILD="$root/build" \
+    -DYANHAI_BUILD_TESTS=ON "${launcher[@]}" >/dev/null
   cmake --build build-win -j "$(nproc)"
 }
 
