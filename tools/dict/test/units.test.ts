@@ -6,7 +6,8 @@ import { describe, test } from 'node:test';
 import { cleanSense } from '../src/cedict.js';
 import { GlyphResolver, Glyphs, glyphQuestionMarks, leftDescriptions } from '../src/glyphs.js';
 import { idsStructure, readIds, structureOf } from '../src/ids.js';
-import { placeOf, unihanNote } from '../src/characters.js';
+import { unihanNote } from '../src/characters.js';
+import { placeOf } from '../src/placement.js';
 import { chipIndex, wordFrequency, withRests } from '../src/chips.js';
 import { allows, type FanqieReading, fanqieMandarin } from '../src/fanqie.js';
 import {
