@@ -11,7 +11,7 @@ import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
 import { contentFirst, readingOrder } from './order.js';
 import { nameNumberedReadings } from './numbered.js';
-import { lookupPairs, showOnce, traditionalOf } from './once.js';
+import { lookupPairs, showOnce, traditionalOf } from './sharedSenses.js';
 import { newPlacementStats } from './placement.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';

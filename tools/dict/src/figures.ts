@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { derivedLabel } from './placement.js';
 import { type Entry, SenseType } from './entry.js';
 import { pageConversion } from './lookup.js';
-import { traditionalOf } from './once.js';
+import { traditionalOf } from './sharedSenses.js';
 import { findUnihanDir, readUnihan, type UnihanChar } from './unihan.js';
 import { lineGives, readXuesheng } from './xuesheng.js';
 import { splitTone } from './pinyin.js';

@@ -15,7 +15,7 @@ import { standardForms, structureSources } from './characters.js';
 import { standsForSeveral } from './placement.js';
 import type { Definition } from './order.js';
 import { pageConversion } from './lookup.js';
-import { lookupPairs, type OnceStats, shownTwice, traditionalOf } from './once.js';
+import { lookupPairs, type OnceStats, shownTwice, traditionalOf } from './sharedSenses.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */

@@ -21,7 +21,7 @@ import { homophoneReading, kangxiSense, noteReading } from '../src/kangxi.js';
 import { plainText } from '../src/material.js';
 import { moeReading, parseMoe } from '../src/moe.js';
 import { shownTogether } from '../src/lookup.js';
-import { showOnce, shownTwice, traditionalOf } from '../src/once.js';
+import { showOnce, shownTwice, traditionalOf } from '../src/sharedSenses.js';
 import { dropRepeats, isFanqieNote, isRhymeNote, isSelfVariant } from '../src/noise.js';
 import {
   fanqieReading,
