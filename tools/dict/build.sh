@@ -42,6 +42,15 @@ deps() {
 }
 
 compile() {
+  # A source renamed or removed leaves its compiled file in out/, where test.sh's glob would still
+  # run it against the new modules: such files go first.
+  local js rel
+  if [ -d "$here/out" ]; then
+    while IFS= read -r js; do
+      rel=${js#"$here/out/"}
+      [ -f "$here/${rel%.js}.ts" ] || rm -f "$js"
+    done < <(find "$here/out/src" "$here/out/test" -name '*.js' 2>/dev/null)
+  fi
   (cd "$here" && node_modules/.bin/tsc -p .)
 }
 
