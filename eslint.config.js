@@ -1,7 +1,7 @@
 // Lints the page: TypeScript, the rules of React hooks, and the direction of imports between its
 // folders. data/ (the host channel and the dictionary) knows nothing of the page around it; app/
 // (router, route table, search bus, hooks) builds on data/; views/ build on both. Only main.tsx
-// and shell.tsx, which assemble the page, and the tests reach across freely.
+// and mountApp.tsx, which assemble the page, and the tests reach across freely.
 import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import { defineConfig } from 'eslint/config';

@@ -13,7 +13,7 @@ import { markStartup } from './startupMarks';
 
 markStartup('entry');
 const opened = openDictionary();
-const shell = import('./shell');
+const app = import('./mountApp');
 // The home view's text faces (the stylesheet's own files), fetched now rather than when the first
 // render lays text out, so that the first frame is drawn in them and not redrawn once they come.
 for (const href of [roboto400, roboto500, roboto700]) {
@@ -25,6 +25,6 @@ opened.then(
   () => markStartup('open'),
   () => {},
 );
-Promise.all([shell, opened])
-  .then(([{ mountShell }]) => mountShell())
+Promise.all([app, opened])
+  .then(([{ mountApp }]) => mountApp())
   .catch(() => {});

@@ -14,14 +14,14 @@
 // Prints figures; never fails on speed.
 import { afterAll, beforeAll, it } from 'vitest';
 import { toSimplified, toTraditional } from '../../page/data/convert';
-import type { BindValue, BridgeRow, DatabaseHandle } from '../../page/data/DatabaseHandle';
-import { indexedHeadwordRows, plainHeadwordRows } from '../../page/data/headwordSearch';
+import type { Statement } from '../../page/data/DatabaseHandle';
+import { DEFINITION_INDEX_READY, HEADWORD_INDEX_READY } from '../../page/data/dictSchema';
+import { indexedHeadwordStatement, plainHeadwordStatement } from '../../page/data/headwordIndex';
 import {
   indexedDefinitionStatement,
   plainDefinitionStatement,
-  type Statement,
-} from '../../page/data/definitionRows';
-import { buildTermSet } from '../../page/data/definitionSearch';
+} from '../../page/data/definitionIndex';
+import { buildTermSet } from '../../page/data/definitionTerms';
 import {
   ORIGIN,
   processTree,
@@ -192,28 +192,19 @@ async function open(path: string, ready: string) {
 const call = <T>(name: string, ...args: unknown[]) =>
   app.executeAsync(`return window.__bench.${name}(...args);`, args) as Promise<T>;
 
-// The page's own statements, captured from its data functions and sent alone.
-function capture(run: (db: DatabaseHandle) => Promise<unknown>): Promise<Statement> {
-  return new Promise((done) => {
-    const db = {
-      select(sql: string, values: BindValue[] = []) {
-        done({ sql, values });
-        return Promise.resolve([] as BridgeRow[]);
-      },
-    } as unknown as DatabaseHandle;
-    void run(db);
-  });
-}
-// Whether the page will use the completion index of this file (it checks the same way).
-const indexed =
-  sqlite(
-    "SELECT count(*) FROM sqlite_master WHERE name IN ('HeadwordChar', 'HeadwordCharState')",
-  )[0] === '2' && sqlite('SELECT count(*) FROM HeadwordCharState')[0] === '1';
-function suggestStatement(text: string): Promise<Statement> {
+// Whether the page will use this file's index: the test it makes itself.
+const pageUsesIndex = (condition: string) => {
+  try {
+    return sqlite(`SELECT ${condition}`)[0] === '1';
+  } catch {
+    return false;
+  }
+};
+const indexed = pageUsesIndex(HEADWORD_INDEX_READY);
+// The page's own statement, sent alone.
+function suggestStatement(text: string): Statement {
   const forms = [...new Set([toSimplified(text), toTraditional(text)])];
-  return capture(
-    (db) => (indexed && indexedHeadwordRows(db, forms)) || plainHeadwordRows(db, forms),
-  );
+  return (indexed && indexedHeadwordStatement(forms)) || plainHeadwordStatement(forms);
 }
 
 it('in-app latency over a full-size dictionary', async () => {
@@ -323,7 +314,7 @@ it('in-app latency over a full-size dictionary', async () => {
     const runs: Run[] = [];
     for (const text of texts) {
       const t = await near<Omit<Run, 'text' | 'query'>>('type', text);
-      const [query] = await timeQuery(await suggestStatement(text), 1);
+      const [query] = await timeQuery(suggestStatement(text), 1);
       runs.push({ ...t, text, query });
     }
     report(`keystroke -> proposals painted, ${label}`, runs, tail);
@@ -380,10 +371,7 @@ it('in-app latency over a full-size dictionary', async () => {
 
   // The page's reverse statement as it would send it for this file; counting its rows in the
   // database separates the statement's own cost from carrying its rows through the channel.
-  const reverseIndexed =
-    sqlite(
-      "SELECT count(*) FROM sqlite_master WHERE name IN ('ExplainChar', 'ExplainCharState')",
-    )[0] === '2' && sqlite('SELECT count(*) FROM ExplainCharState')[0] === '1';
+  const reverseIndexed = pageUsesIndex(DEFINITION_INDEX_READY);
   const reverseStatement = (terms: string[]) =>
     (reverseIndexed && indexedDefinitionStatement(terms)) || plainDefinitionStatement(terms);
   lines.push(`reverse look-up index ${reverseIndexed ? 'present' : 'absent'}`);

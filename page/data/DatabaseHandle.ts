@@ -1,7 +1,13 @@
-import { invoke, type JsonValue } from './channel';
+import { invoke, type JsonValue } from './channel.ts';
 
 /** A value bound to one statement parameter. */
 export type BindValue = null | boolean | number | string;
+
+/** One statement as the page sends it: its SQL and the values bound to its parameters. */
+export interface Statement {
+  sql: string;
+  values: BindValue[];
+}
 
 /** One row of a "select": one member per result-column name. */
 export type BridgeRow = Record<string, JsonValue>;

@@ -3,10 +3,10 @@
 import { markLatest } from './latestMark';
 import { toSimplified, toTraditional } from './convert';
 import type { JsonValue } from './channel';
-import { definitionRows } from './definitionRows';
+import { definitionRows } from './definitionIndex';
 import { dictionary } from './dictionaryDb';
 import type { DefinitionMatch, Entry } from './entry';
-import { headwordRows } from './headwordSearch';
+import { headwordRows } from './headwordIndex';
 import { readEntry } from './readEntry';
 
 // The bridge hands over whatever the column holds (a BLOB as its bytes); the page reads text,

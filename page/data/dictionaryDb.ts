@@ -1,6 +1,6 @@
 import { DatabaseHandle } from './DatabaseHandle';
-import { hasDefinitionIndex } from './definitionRows';
-import { hasHeadwordIndex } from './headwordSearch';
+import { hasDefinitionIndex } from './definitionIndex';
+import { hasHeadwordIndex } from './headwordIndex';
 
 /** Where the dictionary lives, relative to the host's working directory. */
 export const DICTIONARY_PATH = './dict.db';

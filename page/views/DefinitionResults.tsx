@@ -9,7 +9,7 @@ import { useState } from 'react';
 import { useNewestRequest } from '../app/useNewestRequest';
 import { findEntries } from '../data/dictionary';
 import type { DefinitionMatch, Entry } from '../data/entry';
-import { highlightRuns, type Run } from '../data/definitionSearch';
+import { highlightRuns, type Run } from '../data/definitionTerms';
 import { PageControl } from './PageControl';
 import { SideDrawer } from './SideDrawer';
 import { EntryCard } from './EntryCard';

@@ -1,7 +1,7 @@
 import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { buildTermSet, highlightRuns } from '../data/definitionSearch';
+import { buildTermSet, highlightRuns } from '../data/definitionTerms';
 import type { DefinitionMatch } from '../data/entry';
 import { DefinitionResults } from './DefinitionResults';
 import { ReverseLookupPage } from './ReverseLookupPage';

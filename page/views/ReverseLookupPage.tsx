@@ -3,7 +3,7 @@ import Container from '@mui/material/Container';
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from '../app/router';
 import { searchDefinitions } from '../data/dictionary';
-import { buildTermSet } from '../data/definitionSearch';
+import { buildTermSet } from '../data/definitionTerms';
 import type { DefinitionMatch } from '../data/entry';
 import { DefinitionResults, NUM_PER_PAGE } from './DefinitionResults';
 import { NotFoundCard } from './NotFoundCard';

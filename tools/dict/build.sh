@@ -41,17 +41,23 @@ deps() {
   fi
 }
 
+# The builder compiles with the page's modules it shares (page/data/dictSchema.ts…), so its own
+# files land in out/tools/dict/; out/src and out/test name them as before.
 compile() {
   # A source renamed or removed leaves its compiled file in out/, where test.sh's glob would still
   # run it against the new modules: such files go first.
   local js rel
-  if [ -d "$here/out" ]; then
+  if [ -d "$here/out/tools/dict" ]; then
     while IFS= read -r js; do
-      rel=${js#"$here/out/"}
+      rel=${js#"$here/out/tools/dict/"}
       [ -f "$here/${rel%.js}.ts" ] || rm -f "$js"
-    done < <(find "$here/out/src" "$here/out/test" -name '*.js' 2>/dev/null)
+    done < <(find "$here/out/tools/dict/src" "$here/out/tools/dict/test" -name '*.js' 2>/dev/null)
   fi
-  (cd "$here" && node_modules/.bin/tsc -p .)
+  (cd "$here" && node_modules/.bin/tsc -p . &&
+    for d in src test; do
+      [ -L "out/$d" ] || rm -rf "out/$d"
+      ln -sfn "tools/dict/$d" "out/$d"
+    done)
 }
 
 # The classical texts: the sources folder's extract, else the eight files of the chinese-poetry
@@ -92,8 +98,9 @@ inputs_hash() {
   {
     echo "out=$out sources=$sources classics=$classics_dir"
     sha256sum "$here/package-lock.json" "$here"/src/*.ts "$here"/licence/*/*
-    # The page's conversion decides which rows one look-up shows together.
-    sha256sum "$here/../../page/data/convert.ts"
+    # The page's conversion decides which rows one look-up shows together; its schema module
+    # holds the file's tables and indexes.
+    sha256sum "$here/../../page/data/convert.ts" "$here/../../page/data/dictSchema.ts"
     find /usr/share/unicode -maxdepth 1 \( -name 'Unihan_*.bz2' -o -name CJKRadicals.txt \) |
       sort | xargs -r sha256sum
     if [ -n "$sources" ]; then

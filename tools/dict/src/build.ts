@@ -15,7 +15,7 @@ import { lookupPairs, showOnce, traditionalOf } from './sharedSenses.js';
 import { newPlacementStats } from './placement.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
-import { writeSearchIndex } from './searchIndex.js';
+import { writeHeadwordIndex } from './headwordIndex.js';
 import { sourceList } from './sources.js';
 import type { UnihanChar } from './unihan.js';
 import { collectWords, wordEntry, wordReadings } from './words.js';
@@ -77,7 +77,7 @@ export function build(options: BuildOptions): BuildSummary {
   const written = writeDatabase(options.out, rows, sourceList, loaded.used, (definitions) =>
     dataReport({ rows, ctx, definitions, once: once.stats }),
   );
-  writeSearchIndex(options.out);
+  writeHeadwordIndex(options.out);
   writeDefinitionIndex(options.out);
   stage(`wrote ${options.out}`);
   return {

@@ -6,9 +6,11 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-/** The page's conversion module, from this tool's compiled files (out/src) or its sources. */
+/** The page's conversion module, from this tool's compiled files (out/tools/dict/src). */
 export const pageConversionPath = join(
   dirname(fileURLToPath(import.meta.url)),
+  '..',
+  '..',
   '..',
   '..',
   '..',

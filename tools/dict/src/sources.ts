@@ -6,9 +6,11 @@ import { fileURLToPath } from 'node:url';
 export const moeNotice = {
   source: '重編國語辭典修訂本',
   key: '重編國語辭典修訂本 公眾授權使用說明',
-  // out/src/sources.js → tools/dict/licence/
+  // out/tools/dict/src/sources.js → tools/dict/licence/
   path: join(
     dirname(fileURLToPath(import.meta.url)),
+    '..',
+    '..',
     '..',
     '..',
     'licence',

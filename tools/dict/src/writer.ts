@@ -3,6 +3,7 @@
 // leaves a half-written dictionary where the app looks for one.
 import Database from 'better-sqlite3';
 import { readFileSync, renameSync, rmSync } from 'node:fs';
+import { TABLE_INDEXES_SQL, TABLES_SQL } from '../../../page/data/dictSchema.ts';
 import type { Entry } from './entry.js';
 import { type Definition, explainOrder } from './order.js';
 import { moeNotice, type SourceInfo } from './sources.js';
@@ -11,15 +12,6 @@ export interface Row {
   character: string;
   entry: Entry;
 }
-
-const schema = `
-CREATE TABLE Dictionary (id INTEGER PRIMARY KEY, character TEXT NOT NULL, json TEXT);
-CREATE TABLE Explain (id INTEGER PRIMARY KEY, dictionary_id INTEGER NOT NULL REFERENCES Dictionary (id),
-                      explain TEXT NOT NULL);
-CREATE TABLE Sources (name TEXT PRIMARY KEY, version TEXT NOT NULL, licence TEXT NOT NULL,
-                      origin TEXT NOT NULL, gives TEXT NOT NULL, used INTEGER NOT NULL);
-CREATE TABLE About (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-`;
 
 /**
  * Writes every row, then the data report that `report` makes from the Explain rows in their
@@ -42,7 +34,7 @@ export function writeDatabase(
   try {
     db.pragma('journal_mode = OFF');
     db.pragma('synchronous = OFF');
-    db.exec(schema);
+    db.exec(TABLES_SQL);
     const insertEntry = db.prepare('INSERT INTO Dictionary (id, character, json) VALUES (?, ?, ?)');
     const insertExplain = db.prepare('INSERT INTO Explain (dictionary_id, explain) VALUES (?, ?)');
     const insertSource = db.prepare('INSERT INTO Sources VALUES (?, ?, ?, ?, ?, ?)');
@@ -82,8 +74,7 @@ export function writeDatabase(
       about.push(['report', text]);
       for (const [k, v] of about) insertAbout.run(k, v);
     })();
-    db.exec('CREATE INDEX Dictionary_character ON Dictionary (character)');
-    db.exec('CREATE INDEX Explain_dictionary_id ON Explain (dictionary_id)');
+    db.exec(TABLE_INDEXES_SQL);
     db.close();
   } catch (e) {
     if (db.open) db.close();

@@ -1,58 +1,45 @@
-// The reverse look-up index: the definitions it narrows a term to hold every definition that LIKE
-// finds, on a small file and on the full dictionary for a sample of terms, and it is marked stale
-// by any change of Explain.
+// The reverse look-up index: the page's statement through it finds every definition that its plain
+// LIKE statement finds, in the same order, on a small file and on the full dictionary for a sample
+// of terms, and the page's readiness test turns false on any change of Explain.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import Database from 'better-sqlite3';
+import type { Statement } from '../../../page/data/DatabaseHandle.ts';
+import {
+  indexedDefinitionStatement,
+  plainDefinitionStatement,
+} from '../../../page/data/definitionIndex.ts';
+import { DEFINITION_INDEX_READY, TABLES_SQL } from '../../../page/data/dictSchema.ts';
 import { writeDefinitionIndex } from '../src/definitionIndex.js';
 import { tempDir } from './support.js';
 
 const full = process.env.DICT_FULL_DB;
 
-/** The index's tokens for a term's literal characters: code points in hex, ASCII letters folded. */
-function tokens(term: string): string[] {
-  const chars = [...term].filter((c) => c !== '%' && c !== '_');
-  return [
-    ...new Set(
-      chars.map((c) => (c >= 'A' && c <= 'Z' ? c.toLowerCase() : c).codePointAt(0)!.toString(16)),
-    ),
-  ];
+/**
+ * Pairs of headword and definition containing `term`, by the page's plain statement and through
+ * the index by its indexed one, each in the order of Explain's key; undefined when the page would
+ * not use the index for the term.
+ */
+function bothWays(db: Database.Database, term: string): [unknown[], unknown[]] | undefined {
+  const indexed = indexedDefinitionStatement([term]);
+  if (!indexed) return undefined;
+  const run = ({ sql, values }: Statement) => db.prepare(sql).all(...values);
+  return [run(plainDefinitionStatement([term])), run(indexed)];
 }
 
-/** Explain rows whose text contains `term`, by LIKE alone and through the index. */
-function bothWays(db: Database.Database, term: string): [number[], number[]] {
-  const pattern = `%${term}%`;
-  const plain = db
-    .prepare('SELECT id FROM Explain WHERE explain LIKE ?')
-    .pluck()
-    .all(pattern) as number[];
-  const match = tokens(term)
-    .map((t) => `"${t}"`)
-    .join(' AND ');
-  const indexed = db
-    .prepare(
-      'SELECT id FROM Explain WHERE id IN (SELECT rowid FROM ExplainChar WHERE ExplainChar MATCH ?)' +
-        ' AND explain LIKE ?',
-    )
-    .pluck()
-    .all(match, pattern) as number[];
-  return [plain, indexed];
-}
-
+/** Whether the page would use the file's reverse look-up index. */
 function ready(db: Database.Database): boolean {
-  return (db.prepare('SELECT count(*) FROM ExplainCharState').pluck().get() as number) === 1;
+  return db.prepare(`SELECT ${DEFINITION_INDEX_READY}`).pluck().get() === 1;
 }
 
 describe('the reverse look-up index', () => {
   test('narrows to the rows LIKE finds and goes stale on any change of Explain', () => {
     const file = join(tempDir(), 'index.db');
     const db = new Database(file);
-    db.exec(`
-      CREATE TABLE Dictionary (id INTEGER PRIMARY KEY, character TEXT NOT NULL, json TEXT);
-      CREATE TABLE Explain (id INTEGER PRIMARY KEY, dictionary_id INTEGER NOT NULL, explain TEXT NOT NULL);
-      INSERT INTO Dictionary (character) VALUES ('一');`);
+    db.exec(TABLES_SQL);
+    db.exec("INSERT INTO Dictionary (character) VALUES ('一')");
     const insert = db.prepare('INSERT INTO Explain (dictionary_id, explain) VALUES (1, ?)');
     for (const text of ['數名。', 'DNA的鏈', "它's 𠀀字", '一一一', '100%', '']) insert.run(text);
     db.close();
@@ -75,7 +62,7 @@ describe('the reverse look-up index', () => {
         '名_',
         '二',
       ]) {
-        const [plain, indexed] = bothWays(again, term);
+        const [plain, indexed] = bothWays(again, term)!;
         assert.deepEqual(indexed, plain, term);
       }
       for (const change of [
@@ -113,9 +100,9 @@ describe('the reverse look-up index', () => {
           terms.add(chars.at(-2) ?? chars[0]);
         }
         for (const term of terms) {
-          if (tokens(term).length === 0) continue; // nothing to narrow by
-          const [plain, indexed] = bothWays(db, term);
-          assert.deepEqual(indexed, plain, term);
+          const both = bothWays(db, term);
+          if (!both) continue; // nothing to narrow by
+          assert.deepEqual(both[1], both[0], term);
         }
         console.log(`figures: the reverse look-up index agrees with LIKE on ${terms.size} terms`);
       } finally {

@@ -7,8 +7,8 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { tempDir } from './support.js';
 
-// out/test/ → tools/dict/
-const dict = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// out/tools/dict/test/ → tools/dict/
+const dict = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');
 const check = (folder: string) =>
   spawnSync('node', [join(dict, 'check-sources.mjs'), folder], { encoding: 'utf8' });
 

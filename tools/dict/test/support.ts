@@ -5,8 +5,14 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import type { Statement } from '../../../page/data/DatabaseHandle.ts';
+import {
+  indexedDefinitionStatement,
+  plainDefinitionStatement,
+} from '../../../page/data/definitionIndex.ts';
 
-export const toolDir = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// out/tools/dict/test/ → tools/dict/
+export const toolDir = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');
 export const repoRoot = resolve(toolDir, '..', '..');
 
 /** The optional sources folder: $DICT_SOURCES, else ../shared/data beside the repository. */
@@ -154,38 +160,11 @@ export interface Doc {
   link?: string;
 }
 
-// The page's two reverse look-up statements (page/data/definitionRows.ts), as it sends them.
-const PAIRS =
-  "SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
-  ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id';
-const INDEX_READY =
-  '(SELECT count(*) FROM ExplainCharState) = 1' +
-  " AND (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Explain'" +
-  " AND name IN ('ExplainChar_stale_insert', 'ExplainChar_stale_update', 'ExplainChar_stale_delete')) = 3" +
-  ' AND EXISTS (SELECT 1 FROM ExplainCharTerms)';
-
-/** The plain and the indexed reverse look-up of the page, each as SQL and bound values. */
-export function reverseStatements(terms: string[]): { sql: string; values: string[] }[] {
-  const likes = terms.map(() => 'explain LIKE ?').join(' OR ');
-  const patterns = terms.map((t) => `%${t}%`);
-  const match = terms
-    .map(
-      (t) =>
-        `(${[...new Set(t)]
-          .slice(0, 4)
-          .map((c) => `"${c.codePointAt(0)!.toString(16)}"`)
-          .join(' AND ')})`,
-    )
-    .join(' OR ');
-  return [
-    { sql: `SELECT character, explain FROM (${PAIRS}) WHERE ${likes}`, values: patterns },
-    {
-      sql:
-        `SELECT character, explain FROM (SELECT 1 WHERE ${INDEX_READY})` +
-        ` CROSS JOIN (${PAIRS} WHERE Explain.id IN (SELECT rowid FROM ExplainChar WHERE ExplainChar MATCH ?)) WHERE ${likes}` +
-        ` UNION ALL SELECT character, explain FROM (SELECT 1 WHERE NOT (${INDEX_READY}))` +
-        ` CROSS JOIN (${PAIRS}) WHERE ${likes}`,
-      values: [match, ...patterns, ...patterns],
-    },
-  ];
+/**
+ * The page's plain and indexed reverse look-up statements for the terms, as it sends them; the
+ * indexed one only where the page would use it (a term of wildcards alone is looked up plainly).
+ */
+export function reverseStatements(terms: string[]): Statement[] {
+  const indexed = indexedDefinitionStatement(terms);
+  return [plainDefinitionStatement(terms), ...(indexed ? [indexed] : [])];
 }

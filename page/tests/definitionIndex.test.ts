@@ -5,15 +5,14 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import { DatabaseHandle, type BridgeRow } from '../data/DatabaseHandle';
+import { DatabaseHandle, type BridgeRow, type Statement } from '../data/DatabaseHandle';
 import {
   definitionRows,
   hasDefinitionIndex,
   indexedDefinitionStatement,
   plainDefinitionStatement,
-  type Statement,
-} from '../data/definitionRows';
-import { buildTermSet } from '../data/definitionSearch';
+} from '../data/definitionIndex';
+import { buildTermSet } from '../data/definitionTerms';
 import { dictionary } from '../data/dictionaryDb';
 
 const fixtureSql = readFileSync(resolve(__dirname, 'fixtures/dict.sql'));

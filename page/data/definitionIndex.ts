@@ -3,12 +3,8 @@
 // narrowed to the definitions holding every literal character of some term, and the same LIKE
 // test runs on those only. Both read Explain in the order of its key, so they give the same rows
 // in the same order.
-import type { BindValue, BridgeRow, DatabaseHandle } from './DatabaseHandle';
-
-export interface Statement {
-  sql: string;
-  values: BindValue[];
-}
+import type { BridgeRow, DatabaseHandle, Statement } from './DatabaseHandle.ts';
+import { DEFINITION_INDEX_READY } from './dictSchema.ts';
 
 /** LIKE's wildcards: they stand for characters, so they narrow nothing. */
 const WILDCARDS = new Set(['%', '_']);
@@ -20,15 +16,6 @@ const PAIRS =
   "SELECT Dictionary.character AS character, CAST(ifnull(Explain.explain, '') AS TEXT) AS explain" +
   ' FROM Dictionary JOIN Explain ON Dictionary.id = Explain.dictionary_id';
 
-// Whether the index matches the definitions now: the state row is there (triggers remove it on
-// any change of Explain), the three triggers still exist (recreating Explain drops them) and the
-// index holds tokens.
-const INDEX_READY =
-  '(SELECT count(*) FROM ExplainCharState) = 1' +
-  " AND (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Explain'" +
-  " AND name IN ('ExplainChar_stale_insert', 'ExplainChar_stale_update', 'ExplainChar_stale_delete')) = 3" +
-  ' AND EXISTS (SELECT 1 FROM ExplainCharTerms)';
-
 const indexReady = new WeakMap<DatabaseHandle, Promise<boolean>>();
 
 /**
@@ -38,7 +25,7 @@ const indexReady = new WeakMap<DatabaseHandle, Promise<boolean>>();
 export function hasDefinitionIndex(db: DatabaseHandle): Promise<boolean> {
   let ready = indexReady.get(db);
   if (!ready) {
-    ready = db.select(`SELECT ${INDEX_READY} AS ready`).then(
+    ready = db.select(`SELECT ${DEFINITION_INDEX_READY} AS ready`).then(
       (rows) => rows[0]?.ready === 1,
       () => false,
     );
@@ -98,9 +85,9 @@ export function indexedDefinitionStatement(terms: readonly string[]): Statement 
   const candidates = 'Explain.id IN (SELECT rowid FROM ExplainChar WHERE ExplainChar MATCH ?)';
   return {
     sql:
-      `SELECT character, explain FROM (SELECT 1 WHERE ${INDEX_READY})` +
+      `SELECT character, explain FROM (SELECT 1 WHERE ${DEFINITION_INDEX_READY})` +
       ` CROSS JOIN (${PAIRS} WHERE ${candidates}) WHERE ${likeTests(terms)}` +
-      ` UNION ALL SELECT character, explain FROM (SELECT 1 WHERE NOT (${INDEX_READY}))` +
+      ` UNION ALL SELECT character, explain FROM (SELECT 1 WHERE NOT (${DEFINITION_INDEX_READY}))` +
       ` CROSS JOIN (${PAIRS}) WHERE ${likeTests(terms)}`,
     values: [match, ...patterns(terms), ...patterns(terms)],
   };

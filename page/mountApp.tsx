@@ -1,4 +1,5 @@
-// Mounts the root view, once the dictionary is open (main.tsx).
+// Mounts the root view (App with its router and search bus), once the dictionary is open
+// (main.tsx), and after the first view is complete loads the others and warms the engine up.
 import { StrictMode, useLayoutEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from './app/router';
@@ -7,7 +8,7 @@ import { markStartup } from './startupMarks';
 import { App, loadAllViews, loadViewAt } from './views/App';
 import { warmUp } from './views/warmUp';
 
-markStartup('shell');
+markStartup('app-loaded');
 
 // Marks the first commit, the frame painted after it, and the frame after the first view's
 // fonts and pictures have arrived: the page's final look at start.
@@ -46,7 +47,7 @@ function whenIdle(): Promise<void> {
   });
 }
 
-export async function mountShell() {
+export async function mountApp() {
   // A start at another view's address (a reload) draws that view with the first frame.
   await loadViewAt(window.location.pathname);
   const searchBus = createSearchBus();

@@ -2,18 +2,13 @@
 // carries the builder's completion index (HeadwordChar, which also holds each row's headword), the
 // candidates are first narrowed to the rows holding the pattern's literal characters, and the same
 // LIKE test runs on those only, so both give the same rows.
-import type { BridgeRow, DatabaseHandle } from './DatabaseHandle';
+import type { BridgeRow, DatabaseHandle, Statement } from './DatabaseHandle.ts';
+import { HEADWORD_INDEX_CURRENT, HEADWORD_INDEX_READY } from './dictSchema.ts';
 
 /** LIKE's wildcards: they stand for characters, so they narrow nothing. */
 const WILDCARDS = new Set(['%', '_']);
 /** Characters of one pattern looked up in the index; LIKE still checks the rest. */
 const MAX_INDEXED = 4;
-
-/** The index still matches Dictionary: its state row is there and so are the triggers that remove it. */
-const INDEX_CURRENT =
-  '(SELECT count(*) FROM HeadwordCharState) = 1' +
-  " AND (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Dictionary'" +
-  " AND name IN ('HeadwordChar_stale_insert', 'HeadwordChar_stale_update', 'HeadwordChar_stale_delete')) = 3";
 
 const indexReady = new WeakMap<DatabaseHandle, Promise<boolean>>();
 /** The settled answers of `indexReady`, so that a keystroke's query leaves without a wait. */
@@ -28,11 +23,7 @@ export function hasHeadwordIndex(db: DatabaseHandle): Promise<boolean> {
   let ready = indexReady.get(db);
   if (!ready) {
     ready = db
-      .select(
-        `SELECT ${INDEX_CURRENT}` +
-          " AND (SELECT count(*) FROM pragma_table_info('HeadwordChar') WHERE name = 'headword') = 1" +
-          ' AND EXISTS (SELECT 1 FROM HeadwordChar) AS ready',
-      )
+      .select(`SELECT ${HEADWORD_INDEX_READY} AS ready`)
       .then(
         (rows) => rows[0]?.ready === 1,
         () => false,
@@ -56,22 +47,19 @@ function literalCharacters(text: string): string[] {
 }
 
 /** Rows of Dictionary whose `character` contains one of the (one or two distinct) texts. */
-export function plainHeadwordRows(db: DatabaseHandle, texts: string[]): Promise<BridgeRow[]> {
+export function plainHeadwordStatement(texts: readonly string[]): Statement {
   const tests = texts.map(() => 'character LIKE ?').join(' OR ');
-  return db.select(
-    `SELECT character FROM Dictionary WHERE ${tests}`,
-    texts.map((t) => `%${t}%`),
-  );
+  return {
+    sql: `SELECT character FROM Dictionary WHERE ${tests}`,
+    values: texts.map((t) => `%${t}%`),
+  };
 }
 
 /**
  * The same rows through the completion index, or undefined when a text has no literal character
  * (all wildcards): such a text may match any headword, and the index cannot narrow it.
  */
-export function indexedHeadwordRows(
-  db: DatabaseHandle,
-  texts: string[],
-): Promise<BridgeRow[]> | undefined {
+export function indexedHeadwordStatement(texts: readonly string[]): Statement | undefined {
   const perText = texts.map(literalCharacters);
   if (perText.some((chars) => chars.length === 0)) return undefined;
   // A row holding text t holds every literal character of t: the index rows of t's first
@@ -90,17 +78,20 @@ export function indexedHeadwordRows(
   const tests = (column: string) => texts.map(() => `${column} LIKE ?`).join(' OR ');
   // The index was current when the page started; should Dictionary change or go while it runs,
   // the statement sees it and takes the plain way (and fails as that way fails).
-  return db.select(
-    `SELECT character FROM (SELECT row, headword AS character FROM (SELECT 1 WHERE ${INDEX_CURRENT}),` +
+  return {
+    sql:
+      `SELECT character FROM (SELECT row, headword AS character FROM (SELECT 1 WHERE ${HEADWORD_INDEX_CURRENT}),` +
       ` (${candidates.join(' UNION ')}) WHERE ${tests('headword')}` +
-      ` UNION ALL SELECT Dictionary.rowid AS row, character FROM (SELECT 1 WHERE NOT (${INDEX_CURRENT})),` +
+      ` UNION ALL SELECT Dictionary.rowid AS row, character FROM (SELECT 1 WHERE NOT (${HEADWORD_INDEX_CURRENT})),` +
       ` Dictionary WHERE ${tests('character')}) ORDER BY row`,
-    [...perText.flat(), ...patterns, ...patterns],
-  );
+    values: [...perText.flat(), ...patterns, ...patterns],
+  };
 }
 
 function chosenRows(db: DatabaseHandle, texts: string[], indexed: boolean): Promise<BridgeRow[]> {
-  return (indexed && indexedHeadwordRows(db, texts)) || plainHeadwordRows(db, texts);
+  const { sql, values } =
+    (indexed && indexedHeadwordStatement(texts)) || plainHeadwordStatement(texts);
+  return db.select(sql, values);
 }
 
 /**

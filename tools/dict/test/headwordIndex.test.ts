@@ -1,63 +1,56 @@
-// The completion index: the rows it narrows a text to hold every row that LIKE finds, on the full
-// dictionary for a sample of texts, and it is marked stale by any change of the headwords.
+// The completion index: the page's statement through it finds every row that its plain LIKE
+// statement finds, on a small file and on the full dictionary for a sample of texts, and the page's
+// readiness test turns false on any change of the headwords.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import Database from 'better-sqlite3';
-import { writeSearchIndex } from '../src/searchIndex.js';
+import type { Statement } from '../../../page/data/DatabaseHandle.ts';
+import { HEADWORD_INDEX_READY, TABLES_SQL } from '../../../page/data/dictSchema.ts';
+import {
+  indexedHeadwordStatement,
+  plainHeadwordStatement,
+} from '../../../page/data/headwordIndex.ts';
+import { writeHeadwordIndex } from '../src/headwordIndex.js';
 import { tempDir } from './support.js';
 
 const full = process.env.DICT_FULL_DB;
 
-/** Rows whose headword contains `text`, by LIKE alone and through the index. */
-function bothWays(db: Database.Database, text: string): [number[], number[]] {
-  const pattern = `%${text}%`;
-  const plain = db
-    .prepare('SELECT rowid FROM Dictionary WHERE character LIKE ?')
-    .pluck()
-    .all(pattern) as number[];
-  const chars = [
-    ...new Set(
-      [...text]
-        .filter((c) => c !== '%' && c !== '_')
-        .map((c) => (c >= 'A' && c <= 'Z' ? c.toLowerCase() : c)),
-    ),
-  ];
-  // The index alone, headwords included: Dictionary is not read.
-  const others = chars
-    .slice(1)
-    .map(() => ' AND row IN (SELECT row FROM HeadwordChar WHERE char = ?)')
-    .join('');
-  const indexed = db
-    .prepare(
-      `SELECT row FROM HeadwordChar WHERE char = ?${others} AND headword LIKE ? ORDER BY row`,
-    )
-    .pluck()
-    .all(...chars, pattern) as number[];
-  return [plain.sort((a, b) => a - b), indexed];
+/**
+ * Headwords containing `text` by the page's plain statement and through the index by its indexed
+ * one, sorted (the plain one reads them in the order of Dictionary_character); undefined when the
+ * page would not use the index for the text.
+ */
+function bothWays(db: Database.Database, text: string): [string[], string[]] | undefined {
+  const indexed = indexedHeadwordStatement([text]);
+  if (!indexed) return undefined;
+  const run = ({ sql, values }: Statement) =>
+    (db.prepare(sql).all(...values) as { character: string }[]).map((r) => r.character).sort();
+  return [run(plainHeadwordStatement([text])), run(indexed)];
 }
 
+/** Whether the page would use the file's completion index. */
 function ready(db: Database.Database): boolean {
-  return (db.prepare('SELECT count(*) FROM HeadwordCharState').pluck().get() as number) === 1;
+  return db.prepare(`SELECT ${HEADWORD_INDEX_READY}`).pluck().get() === 1;
 }
 
 describe('the completion index', () => {
   test('narrows to the rows LIKE finds and goes stale on any change of Dictionary', () => {
     const file = join(tempDir(), 'index.db');
     const db = new Database(file);
-    db.exec('CREATE TABLE Dictionary (id INTEGER PRIMARY KEY, character TEXT NOT NULL, json TEXT)');
+    db.exec(TABLES_SQL);
     const insert = db.prepare('INSERT INTO Dictionary (character) VALUES (?)');
     for (const word of ['一', '一心', 'DNA鏈', "它's", '𠀀字', '一一']) insert.run(word);
     db.close();
-    writeSearchIndex(file);
-    writeSearchIndex(file); // a second run rebuilds it in place
+    writeHeadwordIndex(file);
+    writeHeadwordIndex(file); // a second run rebuilds it in place
 
     const again = new Database(file);
     try {
       assert.ok(ready(again));
       for (const text of ['一', 'dna', 'Dna鏈', "'s", 'S', '𠀀', '一_', '鏈%', '二']) {
-        const [plain, indexed] = bothWays(again, text);
+        const [plain, indexed] = bothWays(again, text)!;
         assert.deepEqual(indexed, plain, text);
       }
       assert.equal(
@@ -99,9 +92,9 @@ describe('the completion index', () => {
           texts.add(chars.at(-1)!);
         }
         for (const text of texts) {
-          if ([...text].every((c) => c === '%' || c === '_')) continue; // no literal character to narrow by
-          const [plain, indexed] = bothWays(db, text);
-          assert.deepEqual(indexed, plain, text);
+          const both = bothWays(db, text);
+          if (!both) continue; // no literal character to narrow by
+          assert.deepEqual(both[1], both[0], text);
         }
         console.log(`figures: the completion index agrees with LIKE on ${texts.size} texts`);
       } finally {

@@ -6,14 +6,14 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { toSimplified, toTraditional } from '../data/convert';
-import { DatabaseHandle, type BridgeRow } from '../data/DatabaseHandle';
+import { DatabaseHandle, type BridgeRow, type Statement } from '../data/DatabaseHandle';
 import { dictionary } from '../data/dictionaryDb';
 import {
   hasHeadwordIndex,
   headwordRows,
-  indexedHeadwordRows,
-  plainHeadwordRows,
-} from '../data/headwordSearch';
+  indexedHeadwordStatement,
+  plainHeadwordStatement,
+} from '../data/headwordIndex';
 
 const fixtureSql = readFileSync(resolve(__dirname, 'fixtures/dict.sql'));
 const dir = mkdtempSync(join(tmpdir(), 'yanhai-index-'));
@@ -26,6 +26,7 @@ async function fixtureWith(name: string, change: string): Promise<DatabaseHandle
   return DatabaseHandle.open(path);
 }
 
+const run = (db: DatabaseHandle, { sql, values }: Statement) => db.select(sql, values);
 const headwords = (rows: BridgeRow[]) => rows.map((row) => String(row.character)).sort();
 const forms = (text: string) => [toSimplified(text), toTraditional(text)];
 
@@ -59,16 +60,16 @@ describe('completion through the index', () => {
   });
 
   it.each(TEXTS)('%s gives the rows of the plain statement', async (text) => {
-    const indexed = indexedHeadwordRows(dictionary(), forms(text));
+    const indexed = indexedHeadwordStatement(forms(text));
     expect(indexed).toBeDefined();
-    expect(headwords(await indexed!)).toEqual(
-      headwords(await plainHeadwordRows(dictionary(), forms(text))),
+    expect(headwords(await run(dictionary(), indexed!))).toEqual(
+      headwords(await run(dictionary(), plainHeadwordStatement(forms(text)))),
     );
   });
 
   it('leaves texts of wildcards alone to the plain statement', async () => {
-    expect(indexedHeadwordRows(dictionary(), ['%'])).toBeUndefined();
-    expect(indexedHeadwordRows(dictionary(), ['_', '古'])).toBeUndefined();
+    expect(indexedHeadwordStatement(['%'])).toBeUndefined();
+    expect(indexedHeadwordStatement(['_', '古'])).toBeUndefined();
     expect(await headwordRows(dictionary(), ['_'])).toHaveLength(
       (await dictionary().select('SELECT count(*) AS n FROM Dictionary'))[0].n as number,
     );
@@ -96,7 +97,7 @@ describe('a dictionary without a usable index', () => {
       expect(await hasHeadwordIndex(db)).toBe(false);
       for (const text of ['甲', '乙', 'x', '一', '%']) {
         expect(headwords(await headwordRows(db, [text]))).toEqual(
-          headwords(await plainHeadwordRows(db, [text])),
+          headwords(await run(db, plainHeadwordStatement([text]))),
         );
       }
     } finally {
