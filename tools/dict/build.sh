@@ -44,6 +44,15 @@ deps() {
 # The builder compiles with the page's modules it shares (page/data/dictSchema.ts…), so its own
 # files land in out/tools/dict/; out/src and out/test name them as before.
 compile() {
+  # A source renamed or removed leaves its compiled file in out/, where test.sh's glob would still
+  # run it against the new modules: such files go first.
+  local js rel
+  if [ -d "$here/out/tools/dict" ]; then
+    while IFS= read -r js; do
+      rel=${js#"$here/out/tools/dict/"}
+      [ -f "$here/${rel%.js}.ts" ] || rm -f "$js"
+    done < <(find "$here/out/tools/dict/src" "$here/out/tools/dict/test" -name '*.js' 2>/dev/null)
+  fi
   (cd "$here" && node_modules/.bin/tsc -p . &&
     for d in src test; do
       [ -L "out/$d" ] || rm -rf "out/$d"

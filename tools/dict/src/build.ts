@@ -2,7 +2,7 @@
 // classical dictionaries of a sources folder. Same inputs give a byte-identical file.
 //
 //   node out/src/main.js OUT [SOURCES_DIR] [--classics DIR] [--subset 一,壹,行人]
-import { characterEntry, newPlacementStats } from './characters.js';
+import { characterEntry } from './characters.js';
 import { chipIndex, dictionaryText, withRests, wordFrequency } from './chips.js';
 import { Classics, type Scripts } from './classics.js';
 import type { Context } from './context.js';
@@ -11,7 +11,8 @@ import { type Loaded, loadSources, type Stage } from './load.js';
 import { writeDefinitionIndex } from './definitionIndex.js';
 import { contentFirst, readingOrder } from './order.js';
 import { nameNumberedReadings } from './numbered.js';
-import { lookupPairs, showOnce, traditionalOf } from './once.js';
+import { lookupPairs, showOnce, traditionalOf } from './sharedSenses.js';
+import { newPlacementStats } from './placement.js';
 import { dataReport } from './report.js';
 import { withGlyphMarks } from './moe.js';
 import { writeHeadwordIndex } from './headwordIndex.js';

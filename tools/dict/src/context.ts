@@ -1,8 +1,8 @@
 // What the entry builders share: the loaded sources and the indexes made from them.
-import type { PlacementStats } from './characters.js';
 import type { CedictEntry } from './cedict.js';
 import type { Classics } from './classics.js';
 import type { Loaded } from './load.js';
+import type { PlacementStats } from './placement.js';
 
 export interface Context extends Loaded {
   /** Every headword of the file. */

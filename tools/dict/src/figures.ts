@@ -5,10 +5,10 @@
 import Database from 'better-sqlite3';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { derivedLabel } from './characters.js';
+import { derivedLabel } from './placement.js';
 import { type Entry, SenseType } from './entry.js';
 import { pageConversion } from './lookup.js';
-import { traditionalOf } from './once.js';
+import { traditionalOf } from './sharedSenses.js';
 import { findUnihanDir, readUnihan, type UnihanChar } from './unihan.js';
 import { lineGives, readXuesheng } from './xuesheng.js';
 import { splitTone } from './pinyin.js';

@@ -11,10 +11,11 @@ import { idsStructure, oneComponent } from './ids.js';
 import { isReadingOnly, isRhymeNote } from './noise.js';
 import { figureLines } from './readerFigures.js';
 import { withGlyphMarks } from './moe.js';
-import { standardForms, standsForSeveral, structureSources } from './characters.js';
+import { standardForms, structureSources } from './characters.js';
+import { standsForSeveral } from './placement.js';
 import type { Definition } from './order.js';
 import { pageConversion } from './lookup.js';
-import { lookupPairs, type OnceStats, shownTwice, traditionalOf } from './once.js';
+import { lookupPairs, type OnceStats, shownTwice, traditionalOf } from './sharedSenses.js';
 import type { Row } from './writer.js';
 
 /** Words of the classics named in the review of the dictionary; each must have a Chinese sense. */

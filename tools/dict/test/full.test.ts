@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import Database from 'better-sqlite3';
 import { isChineseDefinition } from '../src/entry.js';
-import { traditionalOf } from '../src/once.js';
+import { traditionalOf } from '../src/sharedSenses.js';
 import { classicalReadings, namedWords } from '../src/report.js';
 import { findUnihanDir, readUnihan } from '../src/unihan.js';
 import { fileFigures } from '../src/figures.js';
