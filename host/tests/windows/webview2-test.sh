@@ -78,8 +78,21 @@ fi
 export YANHAI_WEBVIEW2_SCRIPT="Z:$work/script"
 export YANHAI_WEBVIEW2_TRANSCRIPT="Z:$work/transcript"
 export YANHAI_WEBVIEW2_OUT="Z:$work/out"
-(cd "$work/cwd" && timeout 120 "$wine" "$program/yanhai.exe") >"$work/stdout" 2>"$work/stderr"
+run_program() {
+  (cd "$work/cwd" && timeout 120 "$wine" "$program/yanhai.exe") >"$work/stdout" 2>"$work/stderr"
+}
+run_program
 status=$?
+# Seen once, under load, on a clean clone: the start ended at once with status 1, nothing on
+# stderr (yanhai.exe names every failure of its own there) and no transcript, which is Wine not
+# starting the program. Such a start is tried once more, and said; a program that fails by
+# itself fails the same way again.
+if [ "$status" -eq 1 ] && [ "$layout" != planted-loader ] && [ ! -s "$work/stderr" ] &&
+  [ ! -s "$work/transcript" ]; then
+  echo "exit status 1 with no output and no transcript: Wine started nothing; once more"
+  run_program
+  status=$?
+fi
 echo "exit status $status"
 cat "$work/stderr"
 
