@@ -54,8 +54,13 @@ std::variant<Statement, BridgeError> prepare_first(const ConnectionRegistry::Loc
 BridgeResult DatabaseBridge::open(const std::string& path, Ticket ticket) {
   if (has_nul(path)) return SqliteError::own("failed to process a path");
   sqlite3* handle = nullptr;
-  const int result = sqlite3_open_v2(file_name(path).c_str(), &handle,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // No mutex of SQLite's own: the registry lock already keeps every use of the connection to
+  // one thread at a time, and SQLite would otherwise lock and unlock at each call, several
+  // times for every row read. (sqlite3_interrupt, the one call made without the registry lock,
+  // is safe from any thread.)
+  const int result =
+      sqlite3_open_v2(file_name(path).c_str(), &handle,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection connection(handle);
   if (result != SQLITE_OK) return SqliteError::from_connection(handle, result);
   registry_.lock(std::move(ticket)).put(path, std::move(connection));
