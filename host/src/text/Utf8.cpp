@@ -1,6 +1,8 @@
 #include "text/Utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,7 @@
 #include <emmintrin.h>
 #if defined(__GNUC__)  // GCC, MinGW and clang: SSSE3 code chosen at run time
 #define YANHAI_SSSE3_AT_RUN_TIME 1
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 #endif
 
@@ -501,75 +503,159 @@ __attribute__((target("ssse3"))) std::size_t put_spread(char* o, __m128i eight, 
   return spread.length;
 }
 
-// As append_escaped_if_valid above, for processors with SSSE3.
-__attribute__((target("ssse3"))) bool append_escaped_if_valid(std::string& out,
-                                                              std::string_view bytes) {
-  const std::size_t start = out.size();
-  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = begin + bytes.size();
-  const auto* p = begin;
-  std::size_t w = start;
-  out.resize(start + bytes.size() + bytes.size() / 8 + 64);  // the bytes and some escapes
-  char* o = out.data();
-  std::size_t room = out.size();
-  constexpr std::size_t kMostPerBlock = 16 * 8;  // escapes are copied as eight bytes
-  __m128i before = _mm_setzero_si128();
-  __m128i error = _mm_setzero_si128();
-  while (end - p >= 16) {
-    if (room - w < kMostPerBlock) {
-      out.resize(room + static_cast<std::size_t>(end - p) + kMostPerBlock);  // doubles
-      o = out.data();
-      room = out.size();
+// Where a writer is in its text: `w` bytes of `out` written, `p` the next byte to read.
+struct Cursor {
+  std::string& out;
+  const std::size_t start;  // out's size before the text
+  const unsigned char* const begin;
+  const unsigned char* const end;
+  const unsigned char* p;
+  std::size_t w;
+  char* o;
+  std::size_t room;
+
+  Cursor(std::string& text, std::string_view bytes)
+      : out(text),
+        start(text.size()),
+        begin(reinterpret_cast<const unsigned char*>(bytes.data())),
+        end(begin + bytes.size()),
+        p(begin),
+        w(start) {
+    out.resize(start + bytes.size() + bytes.size() / 8 + 64);  // the bytes and some escapes
+    o = out.data();
+    room = out.size();
+  }
+
+  void make_room(std::size_t most) {
+    if (room - w >= most) return;
+    out.resize(room + static_cast<std::size_t>(end - p) + most);  // doubles
+    o = out.data();
+    room = out.size();
+  }
+
+  // Each byte of a block on its own: for the rare block with control characters.
+  void put_each(int count) {
+    for (int k = 0; k < count; ++k) {
+      const auto c = p[k];
+      if (c < 0x80) {
+        w += put_ascii(o + w, c);
+      } else {
+        o[w++] = static_cast<char>(c);
+      }
     }
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    p += count;
+  }
+
+  bool fail() {
+    out.resize(start);
+    return false;
+  }
+};
+
+// Writes the text from `at.p` on, sixteen bytes at a time, `before` holding the sixteen bytes
+// before it (zeros at the start) and `error` the errors found so far.
+__attribute__((target("ssse3"))) bool finish(Cursor& at, __m128i before, __m128i error) {
+  constexpr std::size_t kMostPerBlock = 16 * 8;  // escapes are copied as eight bytes
+  while (at.end - at.p >= 16) {
+    at.make_room(kMostPerBlock);
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.p));
     error = _mm_or_si128(error, errors(b, before));
     before = b;
     const __m128i control =
         _mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
-    if (_mm_movemask_epi8(control) != 0) {  // rare: each byte on its own
-      for (int k = 0; k < 16; ++k) {
-        const auto c = p[k];
-        if (c < 0x80) {
-          w += put_ascii(o + w, c);
-        } else {
-          o[w++] = static_cast<char>(c);
-        }
-      }
-      p += 16;
+    if (_mm_movemask_epi8(control) != 0) {
+      at.put_each(16);
       continue;
     }
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
         _mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\\')))));
-    w += put_spread(o + w, b, mask & 0xFFu);
-    w += put_spread(o + w, _mm_srli_si128(b, 8), mask >> 8);
-    p += 16;
+    at.w += put_spread(at.o + at.w, b, mask & 0xFFu);
+    at.w += put_spread(at.o + at.w, _mm_srli_si128(b, 8), mask >> 8);
+    at.p += 16;
   }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF) {
-    out.resize(start);
-    return false;
-  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF) return at.fail();
   // The rest by the scalar rules, from the start of the character the last block cut (its bytes
   // before `p` were copied as they are).
-  const auto* const from = character_start(p, begin);
-  w -= static_cast<std::size_t>(p - from);
-  if (room - w < static_cast<std::size_t>(end - from) * 6 + 8) {
-    out.resize(w + static_cast<std::size_t>(end - from) * 6 + 8);
-    o = out.data();
-  }
-  if (put_checked(from, end, end, o, w) == nullptr) {
-    out.resize(start);
-    return false;
-  }
-  out.resize(w);
+  const auto* const from = character_start(at.p, at.begin);
+  at.w -= static_cast<std::size_t>(at.p - from);
+  at.p = from;
+  at.make_room(static_cast<std::size_t>(at.end - from) * 6 + 8);
+  std::size_t w = at.w;
+  if (put_checked(from, at.end, at.end, at.o, w) == nullptr) return at.fail();
+  at.out.resize(w);
   return true;
+}
+
+// As append_escaped_if_valid above, for processors with SSSE3.
+__attribute__((target("ssse3"))) bool append_escaped_if_valid(std::string& out,
+                                                              std::string_view bytes) {
+  Cursor at(out, bytes);
+  return finish(at, _mm_setzero_si128(), _mm_setzero_si128());
+}
+
+// The errors of the 32 bytes `input`, whose 32 predecessors were `before`, as errors() above.
+__attribute__((target("avx2"))) __m256i errors(__m256i input, __m256i before) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i straddle = _mm256_permute2x128_si256(before, input, 0x21);
+  const __m256i prev1 = _mm256_alignr_epi8(input, straddle, 15);
+  const __m256i pairs = _mm256_and_si256(
+      _mm256_and_si256(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load(kFirstHigh)),
+                                           _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
+                       _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load(kFirstLow)),
+                                           _mm256_and_si256(prev1, nibble))),
+      _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load(kSecondHigh)),
+                          _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble)));
+  const __m256i third =
+      _mm256_subs_epu8(_mm256_alignr_epi8(input, straddle, 14), _mm256_set1_epi8(0x60));
+  const __m256i fourth =
+      _mm256_subs_epu8(_mm256_alignr_epi8(input, straddle, 13), _mm256_set1_epi8(0x70));
+  const __m256i must_continue =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(pairs, must_continue);
+}
+
+// As append_escaped_if_valid above, 32 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) bool append_escaped_if_valid_avx2(std::string& out,
+                                                                  std::string_view bytes) {
+  Cursor at(out, bytes);
+  constexpr std::size_t kMostPerBlock = 32 * 8;
+  __m256i before = _mm256_setzero_si256();
+  __m256i error = _mm256_setzero_si256();
+  while (at.end - at.p >= 32) {
+    at.make_room(kMostPerBlock);
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at.p));
+    error = _mm256_or_si256(error, errors(b, before));
+    before = b;
+    const __m256i control =
+        _mm256_cmpeq_epi8(_mm256_max_epu8(b, _mm256_set1_epi8(0x1F)), _mm256_set1_epi8(0x1F));
+    if (_mm256_movemask_epi8(control) != 0) {
+      at.put_each(32);
+      continue;
+    }
+    const auto mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('"')),
+                                             _mm256_cmpeq_epi8(b, _mm256_set1_epi8('\\')))));
+    const __m128i low = _mm256_castsi256_si128(b);
+    const __m128i high = _mm256_extracti128_si256(b, 1);
+    at.w += put_spread(at.o + at.w, low, mask & 0xFFu);
+    at.w += put_spread(at.o + at.w, _mm_srli_si128(low, 8), (mask >> 8) & 0xFFu);
+    at.w += put_spread(at.o + at.w, high, (mask >> 16) & 0xFFu);
+    at.w += put_spread(at.o + at.w, _mm_srli_si128(high, 8), mask >> 24);
+    at.p += 32;
+  }
+  return finish(at, _mm256_extracti128_si256(before, 1),
+                _mm_or_si128(_mm256_castsi256_si128(error), _mm256_extracti128_si256(error, 1)));
 }
 
 }  // namespace ssse3
 
-bool has_ssse3() {
-  static const bool yes = __builtin_cpu_supports("ssse3");
-  return yes;
+// The widest writer the processor allows.
+int detect_json_writer() {
+  if (__builtin_cpu_supports("avx2")) return 2;
+  if (__builtin_cpu_supports("ssse3")) return 1;
+  return 0;
 }
+std::atomic<int> json_writer{detect_json_writer()};
 #endif
 
 }  // namespace
@@ -589,6 +675,17 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
+int use_json_writer(int widest) {
+#ifdef YANHAI_SSSE3_AT_RUN_TIME
+  const int chosen = std::min(widest, detect_json_writer());
+  json_writer.store(chosen);
+  return chosen;
+#else
+  (void)widest;
+  return 0;
+#endif
+}
+
 std::string excerpt(std::string_view bytes, std::size_t max_bytes) {
   if (bytes.size() <= max_bytes) return std::string(bytes);
   std::size_t cut = max_bytes;
@@ -602,8 +699,17 @@ std::string excerpt(std::string_view bytes, std::size_t max_bytes) {
 void append_json_string(std::string& out, std::string_view bytes) {
   out.push_back('"');
 #ifdef YANHAI_SSSE3_AT_RUN_TIME
-  const bool valid = has_ssse3() ? ssse3::append_escaped_if_valid(out, bytes)
-                                 : append_escaped_if_valid(out, bytes);
+  bool valid;
+  switch (json_writer.load(std::memory_order_relaxed)) {
+    case 2:
+      valid = ssse3::append_escaped_if_valid_avx2(out, bytes);
+      break;
+    case 1:
+      valid = ssse3::append_escaped_if_valid(out, bytes);
+      break;
+    default:
+      valid = append_escaped_if_valid(out, bytes);
+  }
 #else
   const bool valid = append_escaped_if_valid(out, bytes);
 #endif

@@ -29,4 +29,8 @@ std::string excerpt(std::string_view bytes, std::size_t max_bytes = 80);
 // Appends `bytes` as one JSON string literal (quotes included), repaired as above.
 void append_json_string(std::string& out, std::string_view bytes);
 
+// For tests: makes append_json_string use its block writer of at most `widest` (0: SSE2 or
+// none, 1: SSSE3, 2: AVX2; by default the widest the processor has) and returns the one chosen.
+int use_json_writer(int widest);
+
 }  // namespace yanhai
