@@ -556,31 +556,45 @@ struct Cursor {
 // before it (zeros at the start) and `error` the errors found so far.
 __attribute__((target("ssse3"))) bool finish(Cursor& at, __m128i before, __m128i error) {
   constexpr std::size_t kMostPerBlock = 16 * 8;  // escapes are copied as eight bytes
-  while (at.end - at.p >= 16) {
-    at.make_room(kMostPerBlock);
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.p));
+  // Kept in locals: every byte stored could otherwise be taken to change the cursor.
+  const auto* p = at.p;
+  std::size_t w = at.w;
+  char* o = at.o;
+  const __m128i space = _mm_set1_epi8(0x1F);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (at.end - p >= 16) {
+    if (at.room - w < kMostPerBlock) {
+      at.p = p;
+      at.w = w;
+      at.make_room(kMostPerBlock);
+      o = at.o;
+    }
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     error = _mm_or_si128(error, errors(b, before));
     before = b;
-    const __m128i control =
-        _mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
-    if (_mm_movemask_epi8(control) != 0) {
-      at.put_each(16);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, space), space)) != 0) {
+      at.p = p;
+      at.w = w;
+      at.put_each(16);  // control characters: rare
+      p = at.p;
+      w = at.w;
       continue;
     }
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\\')))));
-    at.w += put_spread(at.o + at.w, b, mask & 0xFFu);
-    at.w += put_spread(at.o + at.w, _mm_srli_si128(b, 8), mask >> 8);
-    at.p += 16;
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash))));
+    w += put_spread(o + w, b, mask & 0xFFu);
+    w += put_spread(o + w, _mm_srli_si128(b, 8), mask >> 8);
+    p += 16;
   }
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF) return at.fail();
   // The rest by the scalar rules, from the start of the character the last block cut (its bytes
   // before `p` were copied as they are).
-  const auto* const from = character_start(at.p, at.begin);
-  at.w -= static_cast<std::size_t>(at.p - from);
+  const auto* const from = character_start(p, at.begin);
   at.p = from;
+  at.w = w - static_cast<std::size_t>(p - from);
   at.make_room(static_cast<std::size_t>(at.end - from) * 6 + 8);
-  std::size_t w = at.w;
+  w = at.w;
   if (put_checked(from, at.end, at.end, at.o, w) == nullptr) return at.fail();
   at.out.resize(w);
   return true;
@@ -619,30 +633,44 @@ __attribute__((target("avx2"))) bool append_escaped_if_valid_avx2(std::string& o
                                                                   std::string_view bytes) {
   Cursor at(out, bytes);
   constexpr std::size_t kMostPerBlock = 32 * 8;
+  const auto* p = at.p;  // in locals, as in finish()
+  std::size_t w = at.w;
+  char* o = at.o;
+  const __m256i space = _mm256_set1_epi8(0x1F);
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
   __m256i before = _mm256_setzero_si256();
   __m256i error = _mm256_setzero_si256();
-  while (at.end - at.p >= 32) {
-    at.make_room(kMostPerBlock);
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at.p));
+  while (at.end - p >= 32) {
+    if (at.room - w < kMostPerBlock) {
+      at.p = p;
+      at.w = w;
+      at.make_room(kMostPerBlock);
+      o = at.o;
+    }
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     error = _mm256_or_si256(error, errors(b, before));
     before = b;
-    const __m256i control =
-        _mm256_cmpeq_epi8(_mm256_max_epu8(b, _mm256_set1_epi8(0x1F)), _mm256_set1_epi8(0x1F));
-    if (_mm256_movemask_epi8(control) != 0) {
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b, space), space)) != 0) {
+      at.p = p;
+      at.w = w;
       at.put_each(32);
+      p = at.p;
+      w = at.w;
       continue;
     }
-    const auto mask = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('"')),
-                                             _mm256_cmpeq_epi8(b, _mm256_set1_epi8('\\')))));
+    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(b, quote), _mm256_cmpeq_epi8(b, backslash))));
     const __m128i low = _mm256_castsi256_si128(b);
     const __m128i high = _mm256_extracti128_si256(b, 1);
-    at.w += put_spread(at.o + at.w, low, mask & 0xFFu);
-    at.w += put_spread(at.o + at.w, _mm_srli_si128(low, 8), (mask >> 8) & 0xFFu);
-    at.w += put_spread(at.o + at.w, high, (mask >> 16) & 0xFFu);
-    at.w += put_spread(at.o + at.w, _mm_srli_si128(high, 8), mask >> 24);
-    at.p += 32;
+    w += put_spread(o + w, low, mask & 0xFFu);
+    w += put_spread(o + w, _mm_srli_si128(low, 8), (mask >> 8) & 0xFFu);
+    w += put_spread(o + w, high, (mask >> 16) & 0xFFu);
+    w += put_spread(o + w, _mm_srli_si128(high, 8), mask >> 24);
+    p += 32;
   }
+  at.p = p;
+  at.w = w;
   return finish(at, _mm256_extracti128_si256(before, 1),
                 _mm_or_si128(_mm256_castsi256_si128(error), _mm256_extracti128_si256(error, 1)));
 }
