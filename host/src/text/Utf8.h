@@ -7,8 +7,9 @@
 //   to_valid_utf8("a\xE4\xB8") == "a\uFFFD"
 //
 // They never stop at a NUL: the whole text is kept, and the JSON writer escapes it as \u0000.
-// Valid text, the usual case, is recognised sixteen bytes at a time and copied in blocks: a
-// "select" of dictionary documents writes megabytes through here.
+// Valid text, the usual case, is recognised sixteen bytes at a time and copied in blocks; the
+// JSON writer checks and escapes it in one pass, 32 bytes at a time where the processor has
+// AVX2: a "select" of dictionary documents writes megabytes through here.
 #pragma once
 
 #include <string>
