@@ -72,12 +72,8 @@ void make_database(const std::string& path) {
 
 constexpr const char* kSql = "select character, json from Dictionary limit ?";
 
-// Prepare, bind, step to the end reading every column's text and length, finalize: what the
-// bridge must do at the least.
-double bare_loop(sqlite3* db, int rows) {
-  const auto start = Clock::now();
-  sqlite3_stmt* statement = nullptr;
-  check(sqlite3_prepare_v2(db, kSql, -1, &statement, nullptr), db, "prepare");
+// Binds, steps to the end reading every column's text and length; the number of bytes read.
+std::size_t read_rows(sqlite3_stmt* statement, int rows) {
   sqlite3_bind_int(statement, 1, rows);
   std::size_t bytes = 0;
   while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -87,10 +83,28 @@ double bare_loop(sqlite3* db, int rows) {
           static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + (text != nullptr);
     }
   }
-  sqlite3_finalize(statement);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (bytes == 0) std::exit(1);  // keeps the reads
-  return seconds;
+  return bytes;
+}
+
+// Prepare, bind, step to the end reading every column's text and length, finalize: what the
+// bridge must do at the least.
+__attribute__((noinline)) double bare_loop(sqlite3* db, int rows) {
+  const auto start = Clock::now();
+  sqlite3_stmt* statement = nullptr;
+  check(sqlite3_prepare_v2(db, kSql, -1, &statement, nullptr), db, "prepare");
+  read_rows(statement, rows);
+  sqlite3_finalize(statement);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The same with a statement prepared once and reset after each use, as the bridge keeps its
+// statements: the row work alone.
+__attribute__((noinline)) double kept_loop(sqlite3_stmt* kept, int rows) {
+  const auto start = Clock::now();
+  read_rows(kept, rows);
+  sqlite3_reset(kept);
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // One wire message through the router until its reply text has arrived.
@@ -152,29 +166,36 @@ int main(int argc, char** argv) {
 
   std::printf(
       "select of dictionary-like rows (character + ~1 KB json), repeated runs;\n"
-      "times are medians; the last ratio is of the fastest runs, less disturbed by load\n");
-  std::printf("%8s %8s %14s %14s %8s %12s %12s\n", "rows", "runs", "whole path us", "bare loop us",
-              "ratio", "ratio(best)", "reply bytes");
+      "times are medians; ratio(best) is of the fastest runs, less disturbed by load;\n"
+      "the kept loop reuses one prepared statement, as the bridge does\n");
+  std::printf("%8s %8s %14s %14s %8s %12s %12s %14s %12s\n", "rows", "runs", "whole path us",
+              "bare loop us", "ratio", "ratio(best)", "reply bytes", "kept loop us", "ratio(kept)");
+  sqlite3_stmt* kept = nullptr;
+  check(sqlite3_prepare_v3(db, kSql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr), db, "prepare");
   for (const int rows : sizes) {
     const int runs = std::clamp(200000 / std::max(rows, 1), 30, 3000);
     const std::string wire = R"({"cmd":"plugin:sqlite|select","callback":3,"error":4,"path":")" +
                              path + R"(","sql":")" + kSql + R"(","values":[)" +
                              std::to_string(rows) + "]}";
-    std::vector<double> whole, bare;
-    for (int warm = 0; warm < 3; ++warm) {  // page cache and allocator warm for both
+    std::vector<double> whole, bare, bare_kept;
+    for (int warm = 0; warm < 3; ++warm) {  // page cache and allocator warm for all
       bare_loop(db, rows);
+      kept_loop(kept, rows);
       whole_path(router, wire, reply_size);
     }
-    // Interleaved, so that both see the same machine load.
+    // Interleaved, so that all see the same machine load.
     for (int run = 0; run < runs; ++run) {
       bare.push_back(bare_loop(db, rows));
+      bare_kept.push_back(kept_loop(kept, rows));
       whole.push_back(whole_path(router, wire, reply_size));
     }
     const double w = median(whole) * 1e6;
     const double b = median(bare) * 1e6;
-    std::printf("%8d %8d %14.1f %14.1f %8.2f %12.2f %12zu\n", rows, runs, w, b, w / b,
-                fastest(whole) / fastest(bare), reply_size);
+    const double k = median(bare_kept) * 1e6;
+    std::printf("%8d %8d %14.1f %14.1f %8.2f %12.2f %12zu %14.1f %12.2f\n", rows, runs, w, b, w / b,
+                fastest(whole) / fastest(bare), reply_size, k, w / k);
   }
+  sqlite3_finalize(kept);
   sqlite3_close(db);
   sqlite.shutdown();
   std::filesystem::remove_all(dir);

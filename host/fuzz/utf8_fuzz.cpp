@@ -64,11 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string repaired = yanhai::to_valid_utf8(bytes);
   if (repaired != reference_repair(bytes)) std::abort();
 
-  std::string literal = "x";  // appends keep what was there
-  yanhai::append_json_string(literal, bytes);
-  if (literal.front() != 'x') std::abort();
-  // A strict parser reads the literal back as exactly the repaired text.
-  if (nlohmann::json::parse(literal.substr(1)).get<std::string>() != repaired) std::abort();
+  // Under every block writer the processor has, the same literal.
+  std::string first;
+  for (int writer = 0; writer <= 2; ++writer) {
+    if (yanhai::use_json_writer(writer) != writer) continue;
+    std::string literal = "x";  // appends keep what was there
+    yanhai::append_json_string(literal, bytes);
+    if (literal.front() != 'x') std::abort();
+    // A strict parser reads the literal back as exactly the repaired text.
+    if (nlohmann::json::parse(literal.substr(1)).get<std::string>() != repaired) std::abort();
+    if (first.empty()) first = literal;
+    if (literal != first) std::abort();
+  }
 
   const std::size_t limit = size % 97;
   const std::string cut = yanhai::excerpt(repaired, limit);

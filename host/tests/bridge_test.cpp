@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "bridge/DatabaseBridge.h"
+#include "bridge/StatementCache.h"
 #include "support/TempDir.h"
 
 namespace yanhai {
@@ -69,6 +72,26 @@ TEST_F(Bridge, OpenAgainReplacesTheConnection) {
   ASSERT_EQ(resolved(bridge_.open(":memory:")), json());  // a new private database
   EXPECT_EQ(rejected(bridge_.select(":memory:", "select * from t", json::array())),
             "no such table: t (code 1)");
+}
+
+// Statements are kept per connection: a connection opened again under the same path answers
+// from its own file, never through a statement of the connection it replaced.
+TEST_F(Bridge, ReopenedPathsRunOnTheirNewConnection) {
+  const std::string sql = "select x from t";
+  ASSERT_EQ(resolved(bridge_.open(":memory:")), json());
+  ASSERT_EQ(resolved(bridge_.execute(":memory:", "create table t(x); insert into t values (1)")),
+            json());
+  ASSERT_EQ(resolved(bridge_.select(":memory:", sql, json::array())), json::parse(R"([{"x":1}])"));
+  ASSERT_EQ(resolved(bridge_.open(":memory:")), json());  // replaced without a close
+  EXPECT_EQ(rejected(bridge_.select(":memory:", sql, json::array())), "no such table: t (code 1)");
+
+  execute("create table t(x); insert into t values (1)");
+  EXPECT_EQ(select(sql), json::parse(R"([{"x":1}])"));
+  ASSERT_EQ(resolved(bridge_.close(kDb)), json());
+  std::filesystem::rename(dir_.path() / "t.db", dir_.path() / "old.db");
+  ASSERT_EQ(resolved(bridge_.open(kDb)), json());
+  execute("create table t(x); insert into t values (2)");
+  EXPECT_EQ(select(sql), json::parse(R"([{"x":2}])"));
 }
 
 TEST_F(Bridge, PathTextsAreKeysOfTheirOwn) {
@@ -358,6 +381,114 @@ TEST_F(Bridge, Execute2StepsOnceAndReturnsNothingOfARow) {
       resolved(bridge_.execute2(kDb, "delete from t where x = ? returning x", json::array({1}))),
       json());
   EXPECT_EQ(select("select x from t"), json::parse(R"([{"x":2}])"));
+}
+
+// The same text run again starts afresh, whatever the run before it left behind.
+TEST_F(Bridge, StatementsRunAgainStartAfresh) {
+  const std::string pair = "select ?1 as a, ?2 as b";
+  EXPECT_EQ(select(pair, json::array({1, 2})), json::parse(R"([{"a":1,"b":2}])"));
+  EXPECT_EQ(select(pair, json::array({3})), json::parse(R"([{"a":3,"b":null}])"));
+  EXPECT_EQ(rejected(bridge_.select(kDb, pair, json::array({4, 5, 6}))),
+            "column index out of range (code 25)");
+  EXPECT_EQ(select(pair, json::array()), json::parse(R"([{"a":null,"b":null}])"));
+
+  const std::string absolute = "select abs(?) as a";
+  EXPECT_EQ(rejected(bridge_.select(kDb, absolute, json::parse("[-9223372036854775808]"))),
+            "integer overflow (code 1)");
+  EXPECT_EQ(select(absolute, json::array({-5})), json::parse(R"([{"a":5}])"));
+  EXPECT_EQ(rejected(bridge_.execute2(kDb, absolute, json::parse("[-9223372036854775808]"))),
+            "integer overflow (code 1)");
+  EXPECT_EQ(resolved(bridge_.execute2(kDb, absolute, json::array({-5}))), json());
+}
+
+// A statement that execute2 stepped once, or that a select read to its end, holds no lock on
+// the file afterwards: another connection can still write.
+TEST_F(Bridge, StatementsRunLeaveTheFileUnlocked) {
+  execute("create table t(x); insert into t values (1), (2)");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir_.file("t.db").c_str(), &other), SQLITE_OK);
+  const auto other_writes = [&] {
+    return sqlite3_exec(other, "begin exclusive; insert into t values (3); commit", nullptr,
+                        nullptr, nullptr);
+  };
+  const std::string sql = "select x from t";
+  ASSERT_EQ(resolved(bridge_.execute2(kDb, sql, json::array())), json());
+  EXPECT_EQ(other_writes(), SQLITE_OK) << sqlite3_errmsg(other);
+  ASSERT_EQ(select(sql), json::parse(R"([{"x":1},{"x":2},{"x":3}])"));
+  EXPECT_EQ(other_writes(), SQLITE_OK) << sqlite3_errmsg(other);
+  sqlite3_close(other);
+}
+
+// The same text after the schema changed, here or from another connection, reads the columns
+// and tables as they are now.
+TEST_F(Bridge, StatementsRunAgainFollowTheSchema) {
+  const std::string all = "select * from t";
+  execute("create table t(a); insert into t values (1)");
+  EXPECT_EQ(select(all), json::parse(R"([{"a":1}])"));
+  execute("alter table t add column b default 2");
+  EXPECT_EQ(select(all), json::parse(R"([{"a":1,"b":2}])"));
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir_.file("t.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "alter table t add column c default 3", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(select(all), json::parse(R"([{"a":1,"b":2,"c":3}])"));
+  ASSERT_EQ(sqlite3_exec(other, "drop table t", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(rejected(bridge_.select(kDb, all, json::array())), "no such table: t (code 1)");
+  ASSERT_EQ(sqlite3_exec(other, "create table t(z); insert into t values ('new')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(select(all), json::parse(R"([{"z":"new"}])"));
+}
+
+// The texts of the statements `db` has prepared and not finalized.
+std::multiset<std::string> live_statements(sqlite3* db) {
+  std::multiset<std::string> texts;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+    texts.insert(sqlite3_sql(s));
+  }
+  return texts;
+}
+
+TEST(StatementCache, KeepsTheMostRecentlyUsedUpToItsBoundAndNothingOnceGone) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  {
+    StatementCache cache(db, 2);
+    const auto run = [&](const std::string& sql) {
+      auto taken = cache.take(sql);
+      ASSERT_TRUE(std::holds_alternative<Statement>(taken)) << sql;
+      bool row = false;
+      EXPECT_FALSE(std::get<Statement>(taken).step(row));
+    };
+    run("select 1");
+    run("select 2");
+    run("select 1");  // now more recent than "select 2"
+    run("select 3");
+    EXPECT_EQ(live_statements(db), (std::multiset<std::string>{"select 1", "select 3"}));
+    EXPECT_EQ(cache.size(), 2u);
+
+    {  // the same text lent twice at once: two statements, one kept afterwards
+      auto first = cache.take("select 1");
+      auto second = cache.take("select 1");
+      EXPECT_EQ(live_statements(db),
+                (std::multiset<std::string>{"select 1", "select 1", "select 3"}));
+    }
+    EXPECT_EQ(live_statements(db), (std::multiset<std::string>{"select 1", "select 3"}));
+
+    {  // a statement whose step failed is not kept
+      auto taken = cache.take("select abs(-9223372036854775807 - 1)");
+      bool row = false;
+      EXPECT_TRUE(std::get<Statement>(taken).step(row));
+    }
+    EXPECT_EQ(live_statements(db), (std::multiset<std::string>{"select 1", "select 3"}));
+    EXPECT_TRUE(std::holds_alternative<SqliteError>(cache.take("selec 1")));
+    EXPECT_TRUE(std::holds_alternative<SqliteError>(cache.take("")));
+    EXPECT_EQ(cache.size(), 2u);
+  }
+  EXPECT_EQ(live_statements(db), std::multiset<std::string>{});
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
 }
 
 TEST_F(Bridge, ConnectionsWorkAcrossThreads) {

@@ -51,7 +51,21 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(Utf8, JsonStringEscapesControlsQuotesAndRepairs) {
+// The JSON writer has one block writer per width of the processor's vector instructions; each
+// case runs under every one this processor has.
+class Utf8Json : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (use_json_writer(GetParam()) != GetParam()) GTEST_SKIP() << "not on this processor";
+  }
+  void TearDown() override { use_json_writer(2); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Writers, Utf8Json, testing::Values(0, 1, 2), [](const auto& info) {
+  return std::string(info.param == 0 ? "Sse2" : info.param == 1 ? "Ssse3" : "Avx2");
+});
+
+TEST_P(Utf8Json, JsonStringEscapesControlsQuotesAndRepairs) {
   std::string out;
   append_json_string(out, "q\"b\\n\n\t\x01\0中\xFF"s);
   EXPECT_EQ(out, "\"q\\\"b\\\\n\\n\\t\\u0001\\u0000中" + kFffd + "\"");
@@ -59,7 +73,7 @@ TEST(Utf8, JsonStringEscapesControlsQuotesAndRepairs) {
 
 // Escapes and replacements can make the output several times longer than the input; the
 // writer must grow its buffer and keep what `out` held before.
-TEST(Utf8, LongTextsKeepWhatWasThereAndGrowAsNeeded) {
+TEST_P(Utf8Json, LongTextsKeepWhatWasThereAndGrowAsNeeded) {
   struct Unit {
     std::string bytes, as_json, as_text;
   };
@@ -86,7 +100,7 @@ TEST(Utf8, LongTextsKeepWhatWasThereAndGrowAsNeeded) {
 // Long texts take the block-wise paths. Built from pieces that cannot merge with their
 // neighbours, a text must come out as the concatenation of its pieces' own results, whatever
 // the alignment of an odd piece among the blocks.
-TEST(Utf8, LongTextsAreWrittenAsTheirPiecesAtEveryAlignment) {
+TEST_P(Utf8Json, LongTextsAreWrittenAsTheirPiecesAtEveryAlignment) {
   const std::vector<std::string> odd = {"\"",
                                         "\\",
                                         "\n",

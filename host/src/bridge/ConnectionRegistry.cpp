@@ -11,24 +11,25 @@ ConnectionRegistry::Locked::Locked(ConnectionRegistry& registry, TicketLock::Tic
 
 ConnectionRegistry::Locked::~Locked() { registry_.command_lock_.release(); }
 
-sqlite3* ConnectionRegistry::Locked::find(std::string_view path) const {
+OpenDatabase* ConnectionRegistry::Locked::find(std::string_view path) const {
   const auto it = registry_.connections_.find(path);
   return it == registry_.connections_.end() ? nullptr : it->second.get();
 }
 
 void ConnectionRegistry::Locked::put(std::string path, Connection connection) {
-  Connection replaced;
+  auto opened = std::make_unique<OpenDatabase>(std::move(connection));
+  std::unique_ptr<OpenDatabase> replaced;
   {
     std::lock_guard shape(registry_.map_mutex_);
     auto& slot = registry_.connections_[std::move(path)];
     replaced = std::move(slot);
-    slot = std::move(connection);
+    slot = std::move(opened);
   }
   // `replaced` closes here, outside map_mutex_ but still under the command lock.
 }
 
 bool ConnectionRegistry::Locked::remove(std::string_view path) {
-  Connection removed;
+  std::unique_ptr<OpenDatabase> removed;
   {
     std::lock_guard shape(registry_.map_mutex_);
     const auto it = registry_.connections_.find(path);
@@ -45,7 +46,7 @@ ConnectionRegistry::Locked ConnectionRegistry::lock(Ticket ticket) {
 
 void ConnectionRegistry::interrupt_all() {
   std::lock_guard shape(map_mutex_);
-  for (const auto& [path, connection] : connections_) sqlite3_interrupt(connection.get());
+  for (const auto& [path, database] : connections_) sqlite3_interrupt(database->connection.get());
 }
 
 }  // namespace yanhai

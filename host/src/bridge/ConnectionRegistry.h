@@ -6,20 +6,31 @@
 //
 //   auto ticket = registry.draw_ticket();            // when the command arrives
 //   auto locked = registry.lock(std::move(ticket));  // when it runs
-//   if (sqlite3* db = locked.find(path)) { ... }     // still locked here
+//   if (OpenDatabase* db = locked.find(path)) { ... }  // still locked here
 //
 // "./dict.db" and "dict.db" are two keys with two connections.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "bridge/Connection.h"
+#include "bridge/StatementCache.h"
 #include "bridge/TicketLock.h"
 
 namespace yanhai {
+
+// A registered connection and the statements kept for it.
+struct OpenDatabase {
+  explicit OpenDatabase(Connection opened)
+      : connection(std::move(opened)), statements(connection.get()) {}
+
+  Connection connection;
+  StatementCache statements;  // declared after the connection, so finalized before it closes
+};
 
 class ConnectionRegistry {
  public:
@@ -30,8 +41,8 @@ class ConnectionRegistry {
     Locked& operator=(const Locked&) = delete;
     ~Locked();
 
-    // The connection under `path`, or nullptr.
-    sqlite3* find(std::string_view path) const;
+    // The database under `path`, or nullptr.
+    OpenDatabase* find(std::string_view path) const;
     // Puts `connection` under `path`; a connection already there is closed.
     void put(std::string path, Connection connection);
     // Removes and closes the connection under `path`; false when there was none.
@@ -65,7 +76,7 @@ class ConnectionRegistry {
   // Guards the map's shape only, so that interrupt_all can reach the handles while a command
   // holds command_lock_. Always taken after command_lock_, never before.
   std::mutex map_mutex_;
-  std::map<std::string, Connection, std::less<>> connections_;
+  std::map<std::string, std::unique_ptr<OpenDatabase>, std::less<>> connections_;
 };
 
 }  // namespace yanhai

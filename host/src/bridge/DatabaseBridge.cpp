@@ -36,17 +36,17 @@ std::optional<SqliteError> bind_by_position(Statement& statement, const nlohmann
   return std::nullopt;
 }
 
-// The first statement of `sql` on the connection under `path`, prepared while `locked` holds the
-// registry; the caller keeps the lock until the statement is finalized.
+// The first statement of `sql` on the connection under `path`, taken while `locked` holds the
+// registry; the caller keeps the lock until the statement has gone back.
 std::variant<Statement, BridgeError> prepare_first(const ConnectionRegistry::Locked& locked,
                                                    const std::string& path,
                                                    const std::string& sql) {
-  sqlite3* db = locked.find(path);
+  OpenDatabase* db = locked.find(path);
   if (db == nullptr) return BridgeError::NotOpened{path};
   if (has_nul(sql)) return SqliteError::own("failed to process a string");
-  auto prepared = Statement::prepare(db, sql);
-  if (auto* error = std::get_if<SqliteError>(&prepared)) return std::move(*error);
-  return std::get<Statement>(std::move(prepared));
+  auto taken = db->statements.take(sql);
+  if (auto* error = std::get_if<SqliteError>(&taken)) return std::move(*error);
+  return std::get<Statement>(std::move(taken));
 }
 
 }  // namespace
@@ -54,8 +54,13 @@ std::variant<Statement, BridgeError> prepare_first(const ConnectionRegistry::Loc
 BridgeResult DatabaseBridge::open(const std::string& path, Ticket ticket) {
   if (has_nul(path)) return SqliteError::own("failed to process a path");
   sqlite3* handle = nullptr;
-  const int result = sqlite3_open_v2(file_name(path).c_str(), &handle,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // No mutex of SQLite's own: the registry lock already keeps every use of the connection to
+  // one thread at a time, and SQLite would otherwise lock and unlock at each call, several
+  // times for every row read. (sqlite3_interrupt, the one call made without the registry lock,
+  // is safe from any thread.)
+  const int result =
+      sqlite3_open_v2(file_name(path).c_str(), &handle,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection connection(handle);
   if (result != SQLITE_OK) return SqliteError::from_connection(handle, result);
   registry_.lock(std::move(ticket)).put(path, std::move(connection));
@@ -70,9 +75,10 @@ BridgeResult DatabaseBridge::close(const std::string& path, Ticket ticket) {
 BridgeResult DatabaseBridge::execute(const std::string& path, const std::string& sql,
                                      Ticket ticket) {
   const auto locked = registry_.lock(std::move(ticket));
-  sqlite3* db = locked.find(path);
-  if (db == nullptr) return BridgeError::NotOpened{path};
+  OpenDatabase* opened = locked.find(path);
+  if (opened == nullptr) return BridgeError::NotOpened{path};
   if (has_nul(sql)) return SqliteError::own("failed to process a string");
+  sqlite3* db = opened->connection.get();
   const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (result != SQLITE_OK) return SqliteError::from_connection(db, result);
   return std::string(kNull);
@@ -118,9 +124,7 @@ std::optional<BridgeError> DatabaseBridge::select_into(std::string& out, const s
   auto prepared = prepare_first(locked, path, sql);
   if (auto* error = std::get_if<BridgeError>(&prepared)) return std::move(*error);
   Statement& statement = std::get<Statement>(prepared);
-  const RowWriter rows(statement.get());
 
-  if (auto error = statement.reset()) return std::move(*error);
   int index = 0;
   for (const auto& element : values) {
     // Elements that bind nothing are left out: the later ones move one index down.
@@ -130,14 +134,21 @@ std::optional<BridgeError> DatabaseBridge::select_into(std::string& out, const s
   }
 
   out.push_back('[');
-  for (bool row = true, first = true;; first = false) {
+  // The columns are read at the first row: a kept statement is prepared again in its first step
+  // when the schema has changed, and its columns may have changed with it.
+  std::optional<RowWriter> rows;
+  for (bool row = true;;) {
     if (auto error = statement.step(row)) return std::move(*error);
     if (!row) break;
     // A large result grows its text fourfold rather than twofold: fewer copies of megabytes,
     // and capacity not yet written costs address space only.
     if (out.capacity() - out.size() < kRowHeadroom) out.reserve(4 * out.capacity() + kRowHeadroom);
-    if (!first) out.push_back(',');
-    if (auto error = rows.append_row(out)) return std::move(*error);
+    if (rows) {
+      out.push_back(',');
+    } else {
+      rows.emplace(statement.get());
+    }
+    if (auto error = rows->append_row(out)) return std::move(*error);
   }
   out.push_back(']');
   return std::nullopt;

@@ -2,23 +2,21 @@
 
 #include <sqlite3.h>
 
+#include "bridge/StatementCache.h"
+
 namespace yanhai {
 
-void Statement::Finalize::operator()(sqlite3_stmt* statement) const noexcept {
-  sqlite3_finalize(statement);
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), handle_(other.handle_), home_(other.home_), sql_(std::move(other.sql_)) {
+  other.handle_ = nullptr;
 }
 
-std::variant<Statement, SqliteError> Statement::prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* handle = nullptr;
-  const int result = sqlite3_prepare_v2(db, sql.c_str(), -1, &handle, nullptr);
-  Statement statement(db, handle);  // owns the handle from here on, even on failure
-  if (result != SQLITE_OK) return SqliteError::from_connection(db, result);
-  if (handle == nullptr) return SqliteError::from_connection(db, SQLITE_MISUSE);
-  return statement;
+Statement::~Statement() {
+  if (handle_ != nullptr) home_->give_back(std::move(sql_), handle_);
 }
 
 std::optional<SqliteError> Statement::bind(int index, const BoundValue& value) {
-  sqlite3_stmt* statement = handle_.get();
+  sqlite3_stmt* statement = handle_;
   const int result = std::visit(
       [&](const auto& v) -> int {
         using T = std::decay_t<decltype(v)>;
@@ -39,14 +37,14 @@ std::optional<SqliteError> Statement::bind(int index, const BoundValue& value) {
 }
 
 std::optional<SqliteError> Statement::step(bool& row) {
-  const int result = sqlite3_step(handle_.get());
+  const int result = sqlite3_step(handle_);
   row = result == SQLITE_ROW;
   if (result == SQLITE_ROW || result == SQLITE_DONE) return std::nullopt;
   return SqliteError::from_connection(db_, result);
 }
 
 std::optional<SqliteError> Statement::reset() {
-  const int result = sqlite3_reset(handle_.get());
+  const int result = sqlite3_reset(handle_);
   if (result != SQLITE_OK) return SqliteError::from_connection(db_, result);
   return std::nullopt;
 }

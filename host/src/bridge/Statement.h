@@ -1,10 +1,9 @@
-// A prepared statement owned by the one command that prepared it: finalized when it goes, on
-// every path.
+// A prepared statement lent to the one command that runs it, from its connection's
+// StatementCache: when the command is done with it, it goes back there, reset and with nothing
+// bound, on every path.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <variant>
 
 #include "bridge/BoundValue.h"
 #include "bridge/SqliteError.h"
@@ -14,12 +13,14 @@ struct sqlite3_stmt;
 
 namespace yanhai {
 
+class StatementCache;
+
 class Statement {
  public:
-  // Prepares the first statement of `sql` (sqlite3_prepare_v2 up to the terminating NUL); text
-  // after it is ignored. Text that holds no statement fails with code 21 (SQLITE_MISUSE), as a
-  // step of the missing statement would.
-  static std::variant<Statement, SqliteError> prepare(sqlite3* db, const std::string& sql);
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement();
 
   // Binds `value` to the parameter `index` (from 1).
   std::optional<SqliteError> bind(int index, const BoundValue& value);
@@ -29,18 +30,18 @@ class Statement {
 
   std::optional<SqliteError> reset();
 
-  sqlite3_stmt* get() const { return handle_.get(); }
+  sqlite3_stmt* get() const { return handle_; }
   sqlite3* connection() const { return db_; }
 
  private:
-  struct Finalize {
-    void operator()(sqlite3_stmt* statement) const noexcept;
-  };
-
-  Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), handle_(statement) {}
+  friend class StatementCache;
+  Statement(sqlite3* db, sqlite3_stmt* handle, StatementCache& home, std::string sql)
+      : db_(db), handle_(handle), home_(&home), sql_(std::move(sql)) {}
 
   sqlite3* db_;
-  std::unique_ptr<sqlite3_stmt, Finalize> handle_;
+  sqlite3_stmt* handle_;  // null once moved from
+  StatementCache* home_;
+  std::string sql_;  // the text it was prepared from: its key in home_
 };
 
 }  // namespace yanhai

@@ -1,5 +1,8 @@
 #include "channel/WireScan.h"
 
+#include <charconv>
+#include <cstdint>
+
 namespace yanhai {
 namespace {
 
@@ -12,6 +15,16 @@ bool is_number_char(char c) {
 // An integer identifier from its token, or nothing ("1.5", "1e999" and junk are no ids).
 std::optional<nlohmann::json> integer_id(std::string_view token) {
   if (token.empty() || token.size() > 24) return std::nullopt;
+  // The usual short one read directly, as the parser would (unsigned when not negative).
+  const bool negative = token.front() == '-';
+  const std::string_view digits = token.substr(negative ? 1 : 0);
+  if (!digits.empty() && digits.size() <= 18 && (digits.front() != '0' || digits.size() == 1) &&
+      digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    std::int64_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (negative) return nlohmann::json(-value);
+    return nlohmann::json(static_cast<std::uint64_t>(value));
+  }
   try {
     auto value = nlohmann::json::parse(token);
     if (value.is_number_integer()) return value;
@@ -20,15 +33,17 @@ std::optional<nlohmann::json> integer_id(std::string_view token) {
   return std::nullopt;
 }
 
-// A member name from its quoted token; long names are no name we look for.
-std::optional<std::string> short_name(std::string_view quoted) {
-  if (quoted.size() > 32) return std::nullopt;
+// Whether a member name, as its quoted token, is "error". Only a name with escapes needs the
+// parser (which costs more than the rest of the scan); long names are no name we look for.
+bool names_error(std::string_view quoted) {
+  if (quoted.find('\\') == std::string_view::npos) return quoted == R"("error")";
+  if (quoted.size() > 32) return false;
   try {
-    auto value = nlohmann::json::parse(quoted);
-    if (value.is_string()) return value.get<std::string>();
+    const auto value = nlohmann::json::parse(quoted);
+    return value.is_string() && value.get_ref<const std::string&>() == "error";
   } catch (const nlohmann::json::exception&) {
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
@@ -47,7 +62,7 @@ WireScan WireScan::of(std::string_view text) {
   bool top_is_object = false;
   bool name_expected = false;  // a string here is a member name of the top-level object
   bool error_next = false;     // the next token is the value of a top-level `error`
-  std::optional<std::string> last_name;
+  bool name_is_error = false;  // the last member name of the top-level object
 
   // Scans on past a refusal: the identifiers usually come last.
   for (std::size_t i = 0; i < text.size();) {
@@ -75,7 +90,7 @@ WireScan WireScan::of(std::string_view text) {
       is_element = false;
       ++i;
     } else if (c == ',' || c == ':') {
-      error_next = c == ':' && depth == 1 && top_is_object && last_name == "error";
+      error_next = c == ':' && depth == 1 && top_is_object && name_is_error;
       name_expected = c == ',' && depth == 1 && top_is_object;
       is_element = false;
       ++i;
@@ -84,7 +99,7 @@ WireScan WireScan::of(std::string_view text) {
       while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
       if (i >= text.size()) break;  // unterminated: nothing after it can be read
       ++i;
-      if (name_expected) last_name = short_name(text.substr(start, i - start));
+      if (name_expected) name_is_error = names_error(text.substr(start, i - start));
       name_expected = false;
     } else if (is_number_char(c)) {
       const std::size_t start = i;

@@ -7,8 +7,9 @@
 //   to_valid_utf8("a\xE4\xB8") == "a\uFFFD"
 //
 // They never stop at a NUL: the whole text is kept, and the JSON writer escapes it as \u0000.
-// Valid text, the usual case, is recognised sixteen bytes at a time and copied in blocks: a
-// "select" of dictionary documents writes megabytes through here.
+// Valid text, the usual case, is recognised sixteen bytes at a time and copied in blocks; the
+// JSON writer checks and escapes it in one pass, 32 bytes at a time where the processor has
+// AVX2: a "select" of dictionary documents writes megabytes through here.
 #pragma once
 
 #include <string>
@@ -28,5 +29,9 @@ std::string excerpt(std::string_view bytes, std::size_t max_bytes = 80);
 
 // Appends `bytes` as one JSON string literal (quotes included), repaired as above.
 void append_json_string(std::string& out, std::string_view bytes);
+
+// For tests: makes append_json_string use its block writer of at most `widest` (0: SSE2 or
+// none, 1: SSSE3, 2: AVX2; by default the widest the processor has) and returns the one chosen.
+int use_json_writer(int widest);
 
 }  // namespace yanhai
