@@ -208,7 +208,10 @@ function placementLine(ctx: Context): string {
     ` 通X / 與X通; ${p.unsure} whose 反切 gives none of the headword's readings, left on the first` +
     ` block${p.otherExamples.length ? `: ${p.otherExamples.join('; ')}` : ''});` +
     ` not counted: ${p.single} in a character's only block\n` +
-    `  quotations that a word of the clause would place but does not fix, left out: ${leftTotal}` +
+    `  quotations placed because a source quotes them under that reading, where no word of the` +
+    ` clause does: ${p.quotedBySource}\n` +
+    `  quotations that a word of the clause would place but does not fix, or that the sources` +
+    ` quote under several readings, left out: ${leftTotal}` +
     (left.length ? ` (${left.map(([why, n]) => `${why} ${n}`).join(', ')})` : '')
   );
 }
