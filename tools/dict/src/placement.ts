@@ -28,6 +28,11 @@ export interface PlacementStats {
   single: number;
   /** Placed by 漢語大字典's tone of the syllable the 反切 spells (於 央居切 yú). */
   retoned: number;
+  /**
+   * Main paragraphs' senses kept on the standard reading as its word's: the Ministry reads the
+   * 反切's reading as the same word's, or another rhyme book of the line spells the standard one.
+   */
+  kept: number;
   /** Clauses placed because a source quotes them under a reading of the character. */
   quotedBySource: number;
   /** Clauses that a word around the character would have placed, left out: [why, count]. */
@@ -41,6 +46,8 @@ export interface Placed {
   unsure: boolean;
   heard: boolean;
   retoned: boolean;
+  /** A main paragraph kept on the standard reading as the same word (see placeOf). */
+  kept?: boolean;
 }
 
 export const newPlacementStats = (): PlacementStats => ({
@@ -52,6 +59,7 @@ export const newPlacementStats = (): PlacementStats => ({
   heard: 0,
   single: 0,
   retoned: 0,
+  kept: 0,
   quotedBySource: 0,
   quotationsLeft: new Map(),
 });
@@ -130,12 +138,15 @@ export class FormBlocks {
       : this.blocks[
           at[placeOf(m, readings, this.common, how, this.hanyu, this.guangyun, this.sameWord)]
         ];
-    if (!this.main && m.primary && m.sense.type === SenseType.kangxi) this.main = block;
+    // The entry opens on the main paragraph's reading; one that gives none, only the word it is
+    // the same as (嫩: 《字彙》與媆同, under 媆's ruǎn), says nothing of the headword's own.
+    if (!this.main && m.primary && m.sense.type === SenseType.kangxi && !byWord) this.main = block;
     const st = this.stats;
     if (st && m.reading?.exact && m.sense.type === SenseType.kangxi) {
       st.fanqie++;
       if (how.heard) st.heard++;
       if (how.retoned) st.retoned++;
+      if (how.kept) st.kept++;
       const fits = allows(m.reading, unlabelled(block.header.pronunciation));
       if (!fits && readings.length < 2) st.single++;
       else if (!fits) {
@@ -247,7 +258,10 @@ export function placeOf(
   if (!m.primary || m.sense.type !== SenseType.kangxi || i === 0) return i;
   // A reading the Ministry gives only as the standard one's （又音）, （讀音） or （語音） is the same
   // word read another way (畝 莫厚切 mǒu beside mǔ, 車 九魚切 jū beside chē): not another reading.
-  if (sameWord.includes(readings[i])) return 0;
+  if (sameWord.includes(readings[i])) {
+    how.kept = true;
+    return 0;
+  }
   // 康熙's main paragraph leaves the standard reading only for another reading in use today (樂
   // yuè, 還 huán): one that only 漢語大字典 records (垂 zhuì, 呆 bǎo) is no plain other reading.
   if (common.length) return common.includes(readings[i]) ? i : 0;
@@ -283,7 +297,10 @@ function placeBy(
     // its 反切 plainly gives another (樂 五角切 yuè): whatever of the line names the standard
     // reading keeps it there (墨 莫北切 音默, 大 徒蓋切 音汏, 鳥 都了切 音蔦), and in 康熙 a
     // tone that differs alone does not move it (乎 戸吳切 under hū).
-    if (m.primary && givesStandard(m, r, readings, hanyu)) return 0;
+    if (m.primary && givesStandard(m, r, readings, hanyu)) {
+      if (!allows(r, readings[0]) && byOtherBook(r, readings[0])) how.kept = true;
+      return 0;
+    }
     // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
     // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
     const fits = readings.filter((s) => allows(r, s));
@@ -331,6 +348,10 @@ function placeBy(
   return i;
 }
 
+/** Whether another 反切 of the reading line gives the reading. */
+export const byOtherBook = (r: Reading, reading: string) =>
+  !!r.also?.some((a) => allows({ ...a, exact: true }, reading));
+
 /** Whether a main reading's 反切 or homophone gives the standard reading (see placeOf). */
 function givesStandard(m: Material, r: Reading, readings: string[], hanyu: string[]): boolean {
   const standard = readings[0];
@@ -338,7 +359,7 @@ function givesStandard(m: Material, r: Reading, readings: string[], hanyu: strin
   if (allows(r, standard) || r.like?.includes(standard) || r.heard?.includes(standard)) return true;
   // Two rhyme books spell the word apart, one of them the standard reading: the same word (與
   // 黨與: 《廣韻》 弋諸切, 《正韻》 弋渚切, 演女切, yǔ).
-  if (r.also?.some((a) => allows({ ...a, exact: true }, standard))) return true;
+  if (byOtherBook(r, standard)) return true;
   if (m.sense.type !== SenseType.kangxi) return false;
   const { bare, tone } = splitTone(standard);
   // A 入聲 final went several ways (墨 莫北切 mò beside mèi, 白 旁陌切 音帛 bái beside bó: one word

@@ -81,6 +81,10 @@ const modern: Record<string, string[]> = {
   厚: ['hòu'],
   九: ['jiǔ'],
   魚: ['yú'],
+  如: ['rú'],
+  林: ['lín'],
+  深: ['shēn'],
+  壬: ['rén'],
 };
 export const of = (c: string) => modern[c] ?? [];
 /** 戸 is a shape of 戶 that 廣韻 data does not list. */

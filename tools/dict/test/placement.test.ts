@@ -116,6 +116,15 @@ describe('placement', () => {
         true,
         'yǔ',
       ],
+      // Not when the other 反切's lower character has two tones (深 平 and 去): 如深切 is no rèn.
+      [
+        '任',
+        '《唐韻》、《集韻》、《韻會》：如林切；《正韻》：如深切，𡘋音壬──誠篤也。',
+        ['rèn', 'rén'],
+        ['rèn', 'rén'],
+        true,
+        'rén',
+      ],
     ];
     for (const [head, paragraph, readings, hanyu, primary, want] of cases) {
       const reading = homophoneReading(paragraph, of, head, variants);
@@ -172,6 +181,23 @@ describe('placement', () => {
     ]);
     assert.ok(lineGives('試夜切(Shih)去聲', 'shè', '舍', readingsOf));
     assert.ok(!lineGives('試夜切(Shih)去聲', 'shě', '舍', readingsOf));
+  });
+
+  test("a main paragraph that only names the word it is the same as goes to that word's reading, and the entry does not open there", () => {
+    const fb = new FormBlocks(
+      (pronunciation) => ({ character: '嫩', pronunciation }),
+      ['nèn', 'ruǎn'],
+      [],
+    );
+    const sense = { type: SenseType.kangxi, explain: '《字彙》與媆同。' };
+    fb.add({ primary: true, sense }, { ...sense }, (c) => (c === '媆' ? 'ruǎn' : undefined));
+    assert.equal(fb.blocks[1].content.length, 1);
+    assert.equal(fb.main, undefined);
+    // One with a reading of its own opens the entry.
+    const read = { type: SenseType.kangxi, explain: '《唐韻》：奴困切。' };
+    const reading = { bare: new Set(['nen']), tones: [4], exact: true };
+    fb.add({ primary: true, reading, sense: read }, { ...read }, () => undefined);
+    assert.equal(fb.main, fb.blocks[0]);
   });
 
   test("a reading the Ministry gives only as the standard one's 又音, 讀音 or 語音 keeps the main paragraph off it", () => {
