@@ -122,16 +122,31 @@ describe('the first screen of a reverse look-up', () => {
       .filter((d) => d.text.includes('死'))
       .map((d) => `${rows[d.row].character} ${d.text}`);
     assert.deepEqual(found, [
-      '殪 《說文》：死也。',
       '亡 死也。',
-      '殪 死亡。',
+      '殪 《說文》：死也。',
       '歿 死。',
+      '殪 死亡。',
       '身亡 死亡。',
       '殛 殺死。',
       '殪 《說文》：死也。从歺壹聲。',
       '殪 (1)死亡。',
       '屍 《說文》：終主。从尸从死。',
     ]);
+    // A row's gloss waits for the other rows' first ones only when an earlier gloss of the row
+    // shares a character with it (a term would find both), or when it holds the headword itself.
+    const more = [
+      row('好', ['說文', '美也。']),
+      row('嘉', ['說文', '美也。'], ['康熙', '美也。善也。']),
+      row('佳', ['說文', '善也。'], ['學生字典', '美、好。']),
+      row('憂', ['說文', '愁也。'], ['康熙', '居喪曰憂。']),
+      row('愁', ['說文', '憂也。']),
+    ];
+    const look = (term: string) =>
+      explainOrder(more)
+        .filter((d) => d.text.includes(term))
+        .map((d) => `${more[d.row].character} ${d.text}`);
+    assert.deepEqual(look('美'), ['好 美也。', '嘉 美也。', '佳 美、好。', '嘉 美也。善也。']);
+    assert.deepEqual(look('憂'), ['愁 憂也。', '憂 居喪曰憂。']);
   });
 });
 
