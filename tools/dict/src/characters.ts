@@ -14,6 +14,7 @@ import {
   FormBlocks,
   isClassical,
   retonedReading,
+  sameWordReadings,
   standsForSeveral,
   unlabelled,
 } from './placement.js';
@@ -40,6 +41,7 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
   placeClassical(ctx, row, ctx.kangxi);
   placeEnglish(row, english);
 
+  if (oldWordOfTheShape(ctx, row)) row.own.main = undefined;
   // The groups that hold material now get the fallbacks and the quotations.
   const groups = row.groups();
   const senseless = () => groups.every((fb) => fb.blocks.every((b) => !b.content.length));
@@ -55,6 +57,21 @@ export function characterEntry(ctx: Context, u: UnihanChar): Entry {
   const link = linkOf(ctx, row);
   if (link) entry.link = link;
   return entry;
+}
+
+/**
+ * Whether 康熙's main paragraph on a simplified character is an old word that only shares its shape
+ * (听 yǐn 笑貌, 宁 zhù, 价 jiè, 虫 huǐ beside 聽 tīng, 寧 níng, 價 jià, 蟲 chóng): its reading is none
+ * of the traditional forms', and the books stored in traditional characters never write the
+ * character (斗 dǒu, 舍 shè, 沈 chén, 干 gān are theirs). Such a row opens on its standard
+ * reading; the old word keeps its block.
+ */
+function oldWordOfTheShape(ctx: Context, row: RowBlocks): boolean {
+  const { c, u, own } = row;
+  if (!own.main || !u.traditional.length || !ctx.classics || ctx.classics.writesInTraditional(c))
+    return false;
+  const reading = unlabelled(own.main.header.pronunciation);
+  return !u.traditional.some((t) => readingsOfForm(ctx, t).includes(reading));
 }
 
 /** The header of a form's blocks, for each of its readings. */
@@ -114,6 +131,10 @@ class RowBlocks {
       ctx.placement,
       [...(u.hanyu ?? []), ...lent.flatMap((t) => ctx.unihan.get(t)?.hanyu ?? [])],
       [c, ...lent].flatMap((f) => this.spelt(f)),
+      sameWordReadings(
+        [c, ...lent].flatMap((f) => (ctx.moe.entries.get(f) ?? []).map((h) => h.pinyin)),
+        u.readings[0],
+      ),
     );
   }
 
@@ -185,9 +206,12 @@ function placeClassical(ctx: Context, row: RowBlocks, index: MaterialIndex, note
         ? new Set(readingsOfForm(ctx, form))
         : undefined;
     for (const m of (index.get(form) ?? []).filter((m) => wanted(m) && !pointsAtRow(m, c)))
-      target
-        .place(m, firstReading, within)
-        .content.push([{ ...m.sense, type: label(m.sense.type, form, borrowed) }]);
+      target.add(
+        m,
+        { ...m.sense, type: label(m.sense.type, form, borrowed) },
+        firstReading,
+        within,
+      );
   }
 }
 

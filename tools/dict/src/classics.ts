@@ -125,6 +125,7 @@ export interface Scripts {
 export class Classics {
   readonly quotations: Quotation[] = [];
   private readonly byChar = new Map<string, number[]>();
+  private readonly traditional = new Set<string>();
   private readonly text: string;
 
   /**
@@ -147,6 +148,7 @@ export class Classics {
       }
     for (const p of stored) {
       const simplified = (tally.get(p.book) ?? 0) > 0;
+      if (!simplified) for (const ch of p.text) this.traditional.add(ch);
       all.push(fold(p.text));
       for (const clause of clauses(p.text)) {
         const folded = fold(clause);
@@ -167,6 +169,11 @@ export class Classics {
       }
     }
     this.text = all.join('\n');
+  }
+
+  /** Whether the books stored in traditional characters write the character, as written. */
+  writesInTraditional(ch: string): boolean {
+    return this.traditional.has(ch);
   }
 
   /** Clauses that hold the character (in either script), earliest first. */

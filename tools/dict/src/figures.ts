@@ -12,6 +12,7 @@ import { traditionalOf } from './sharedSenses.js';
 import { findUnihanDir, readUnihan, type UnihanChar } from './unihan.js';
 import { lineGives, readXuesheng } from './xuesheng.js';
 import { splitTone } from './pinyin.js';
+import { type MoeHeteronym, moeReading, readMoe } from './moe.js';
 
 /** The page's look-up: every row of the three forms, in the order of the rows' keys. */
 export const lookupStatement =
@@ -34,10 +35,15 @@ export function fileFigures(dbPath: string, sourcesDir?: string): string {
       .prepare('SELECT id, character, json FROM Dictionary ORDER BY id')
       .all() as FileRow[];
     const unihan = readUnihan(findUnihanDir(sourcesDir));
+    const moePath = sourcesDir && join(sourcesDir, 'moe-revised', 'dict-revised.jsonl.xz');
+    const moe =
+      moePath && existsSync(moePath)
+        ? readMoe(moePath, (t) => [...t].length === 1).entries
+        : undefined;
     const lines = [
       `figures of ${dbPath} (read from the file)`,
       lookupFigure(db, rows, unihan),
-      ...openingFigure(rows, unihan),
+      ...openingFigure(rows, unihan, moe),
     ];
     const xszd = sourcesDir && join(sourcesDir, 'xuesheng-zidian', 'xszd.txt');
     if (xszd && existsSync(xszd)) lines.push(xueshengFigure(rows, unihan, xszd));
@@ -118,16 +124,37 @@ function characterDocs(rows: FileRow[], unihan: Map<string, UnihanChar>) {
 /**
  * The look-ups of standard characters (of the row that opens each: 樂 for 乐) with several readings
  * that open on another reading than Unihan's kMandarin, each with the 反切 of 康熙's paragraph that
- * put its main senses there.
+ * put its main senses there, by why it stays (with the Ministry's entries: `moe`). A toneless
+ * kMandarin (了 le, 的 de) is a modern particle's reading, never a classical one: not counted.
  */
-function openingFigure(rows: FileRow[], unihan: Map<string, UnihanChar>): string[] {
+function openingFigure(
+  rows: FileRow[],
+  unihan: Map<string, UnihanChar>,
+  moe?: Map<string, MoeHeteronym[]>,
+): string[] {
   let several = 0;
-  const other: string[] = [];
+  const byClass = new Map<string, string[]>();
   const toned: string[] = [];
+  const toneless: string[] = [];
   const pairs = contentRows(rows, unihan);
   const docs = characterDocs(rows, unihan);
   const opening = new Set<string>();
   for (const u of unihan.values()) if (u.standard) opening.add(pairs.get(u.char) ?? u.char);
+  const ministry = (c: string) => (moe?.get(c) ?? []).map((h) => moeReading(h.pinyin));
+  const classOf = (c: string, u: UnihanChar, reading: string) => {
+    if (!moe) return 'listed';
+    const own = ministry(c).filter(Boolean);
+    if (own[0] === reading) return "the 反切 gives the Ministry's first reading";
+    if (
+      u.traditional.some((t) =>
+        [...(unihan.get(t)?.readings ?? []), ...ministry(t)].includes(reading),
+      )
+    )
+      return 'the 反切 gives a reading of its traditional form';
+    if (own.includes(reading)) return "the 反切 gives another of the Ministry's readings";
+    if (!own.length) return 'the Ministry lists no reading: left where the 反切 puts it';
+    return 'other';
+  };
   for (const c of opening) {
     const u = unihan.get(c);
     const entry = docs.get(c);
@@ -138,10 +165,13 @@ function openingFigure(rows: FileRow[], unihan: Map<string, UnihanChar>): string
     const first = blocks[0];
     const opening = bare(first.header.pronunciation);
     if (opening === u.readings[0]) continue;
-    // 子 zi, 的 de: the toned syllable of a particle's toneless reading is the same word's.
     const standard = splitTone(u.readings[0]);
-    if (standard.tone === 5 && splitTone(opening).bare === standard.bare) {
-      toned.push(`${c} ${opening}`);
+    // No tone mark at all (ń, an interjection, has one that splitTone does not read).
+    if (!/[\u0300\u0301\u0304\u030c]/u.test(u.readings[0].normalize('NFD'))) {
+      // 子 zi, 的 de: the toned syllable of a particle's toneless reading is the same word's.
+      (splitTone(opening).bare === standard.bare ? toned : toneless).push(
+        `${c} ${opening} (${u.readings[0]})`,
+      );
       continue;
     }
     const senses = first.content.flat();
@@ -151,13 +181,21 @@ function openingFigure(rows: FileRow[], unihan: Map<string, UnihanChar>): string
         .map((s) => /\p{Script=Han}{2}切/u.exec(s.explain)?.[0])
         .find(Boolean) ??
       (senses.some((s) => s.type?.startsWith(SenseType.kangxi)) ? '康熙 without 反切' : 'no 康熙');
-    other.push(`${c} ${bare(first.header.pronunciation)} (${u.readings[0]}; ${fanqie})`);
+    const why = classOf(c, u, opening);
+    let list = byClass.get(why);
+    if (!list) byClass.set(why, (list = []));
+    list.push(`${c} ${opening} (${u.readings[0]}; ${fanqie})`);
   }
+  const total = [...byClass.values()].reduce((n, l) => n + l.length, 0);
   return [
     `  standard characters with several readings opening on another reading than kMandarin:` +
-      ` ${other.length} of ${several}; not counted: ${toned.length} on the toned syllable of a` +
-      ` toneless kMandarin (${toned.join(' ')})`,
-    ...chunks(other, 8).map((l) => `    ${l.join('; ')}`),
+      ` ${total} of ${several}; not counted: ${toned.length} on the toned syllable of a` +
+      ` toneless kMandarin (${toned.join(' ')}), ${toneless.length} whose kMandarin is a toneless` +
+      ` particle's, never a classical reading (${toneless.join(' ')})`,
+    ...[...byClass].flatMap(([why, list]) => [
+      `    ${why}: ${list.length}`,
+      ...chunks(list, 8).map((l) => `      ${l.join('; ')}`),
+    ]),
   ];
 }
 

@@ -106,6 +106,15 @@ export function homophoneReading(
   if (spelt) {
     const agreeing = homophones.filter((r) => allows(spelt, r));
     const heard = spelt.exact && !agreeing.length ? homophones : [];
+    // The other 反切 of the reading line, its first sentence: those of the books it cites. Only
+    // one that gives one tone: a lower character read two ways (任 如深切: 深 平 and 去) says
+    // nothing of it.
+    const line = /^[^。]*/u.exec(paragraph)![0];
+    const also = [...line.matchAll(/(\p{Script=Han})(\p{Script=Han})切/gu)]
+      .slice(1)
+      .map((x) => fanqieMandarin(head, x[1], x[2], readingsOf, variantsOf))
+      .filter((x) => x?.exact && x.tones.length === 1)
+      .map((x) => ({ bare: x!.bare, tones: x!.tones }));
     if (agreeing.length || !homophones.length || spelt.exact)
       return {
         bare: spelt.bare,
@@ -114,6 +123,7 @@ export function homophoneReading(
         ...(spelt.entering ? { entering: spelt.entering } : {}),
         ...(agreeing.length ? { like: agreeing } : {}),
         ...(heard.length ? { heard } : {}),
+        ...(also.length ? { also } : {}),
       };
   }
   if (!homophones.length) return undefined;

@@ -15,6 +15,11 @@ export interface Reading {
    * cannot spell).
    */
   heard?: string[];
+  /**
+   * What the other 反切 of the same reading line allow (《廣韻》：弋諸切；《正韻》：弋渚切；《集韻》、
+   * 《韻會》：演女切 for 與 黨與): two rhyme books that spell the word apart.
+   */
+  also?: { bare: Set<string>; tones: number[] }[];
   /** A 入聲 反切: the modern initials it allows (see FanqieReading). */
   entering?: { initials: string[] };
 }

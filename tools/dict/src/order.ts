@@ -153,6 +153,8 @@ export interface Definition {
   text: string;
 }
 
+const han = /\p{Script=Han}/u;
+
 /**
  * The Explain rows in the order of their keys. First the glosses (ranks 0 and 1) of characters,
  * then those of words, then the rest by rank; each rank in the order of the rows, each row's
@@ -163,8 +165,10 @@ export interface Definition {
  * comes early for 憂 but not for 心 or 秋, and the whole text last, where every word of it is
  * still found. Within a rank of glosses the rows' first definitions of that rank come before
  * their second ones, so that a row shows once in a first screen (殪: 《說文》：死也, then 死亡 and
- * 一矢而死曰殪 after the other rows' first); a definition that repeats one of the row's own but
- * for its numbering ("(1)殺死", "殺死") goes last.
+ * 一矢而死曰殪 after the other rows' first); a definition counts as a second one only when it
+ * shares a character with an earlier one of the row, as every pair that one term finds does (佳's
+ * 美、好 after its 《說文》：善也 comes with the first ones: no term finds both); a definition that
+ * repeats one of the row's own but for its numbering ("(1)殺死", "殺死") goes last.
  */
 export function explainOrder(rows: Row[]): Definition[] {
   const ranked: (Definition & { rank: number; nth: number; group: number })[] = [];
@@ -172,12 +176,23 @@ export function explainOrder(rows: Row[]): Definition[] {
     const ranks = definitionRanks(r.character, r.entry);
     const word = [...r.character].length > 1;
     const seen = new Set<string>();
-    const times: number[] = [];
+    // The characters of the row's glosses so far, by rank.
+    const earlier: Set<string>[][] = [];
     const push = (text: string, rank: number) => {
       const key = withoutNumbering(text.replace(citedFirst, '').replace(/也/g, ''));
       if (seen.has(key)) rank = 3;
       seen.add(key);
-      const nth = rank <= 1 ? (times[rank] = (times[rank] ?? 0) + 1) - 1 : 0;
+      let nth = 0;
+      if (rank <= 1) {
+        const chars = new Set([...key].filter((ch) => han.test(ch)));
+        const before = (earlier[rank] ??= []);
+        // One that holds the headword itself (居喪曰憂) is found by the headword's own look-up,
+        // which opens on the words that mean it: it stays after the row's first.
+        nth = text.includes(r.character)
+          ? before.length
+          : before.filter((b) => [...chars].some((ch) => b.has(ch))).length;
+        before.push(chars);
+      }
       ranked.push({ row, text, rank, nth, group: rank > 1 ? 2 : Number(word) });
     };
     for (const text of explainTexts(r.entry)) {

@@ -6,6 +6,7 @@ import { type Block, type Header, type Sense, SenseType } from './entry.js';
 import type { Material, Reading } from './material.js';
 import { allows, type FanqieReading, initialOf } from './fanqie.js';
 import { markSyllable, splitTone } from './pinyin.js';
+import { moeReading } from './moe.js';
 
 const classicalTypes = new Set<string>([SenseType.shuowen, SenseType.xuesheng, SenseType.kangxi]);
 export const isClassical = (s: Sense) => classicalTypes.has((s.type ?? '').split('·')[0]);
@@ -27,6 +28,13 @@ export interface PlacementStats {
   single: number;
   /** Placed by 漢語大字典's tone of the syllable the 反切 spells (於 央居切 yú). */
   retoned: number;
+  /**
+   * Main paragraphs' senses kept on the standard reading as its word's: the Ministry reads the
+   * 反切's reading as the same word's, or another rhyme book of the line spells the standard one.
+   */
+  kept: number;
+  /** Clauses placed because a source quotes them under a reading of the character. */
+  quotedBySource: number;
   /** Clauses that a word around the character would have placed, left out: [why, count]. */
   quotationsLeft: Map<string, number>;
 }
@@ -38,6 +46,8 @@ export interface Placed {
   unsure: boolean;
   heard: boolean;
   retoned: boolean;
+  /** A main paragraph kept on the standard reading as the same word (see placeOf). */
+  kept?: boolean;
 }
 
 export const newPlacementStats = (): PlacementStats => ({
@@ -49,6 +59,8 @@ export const newPlacementStats = (): PlacementStats => ({
   heard: 0,
   single: 0,
   retoned: 0,
+  kept: 0,
+  quotedBySource: 0,
   quotationsLeft: new Map(),
 });
 
@@ -58,6 +70,12 @@ export class FormBlocks {
   readonly blocks: Block[] = [];
   /** The block of 康熙's main reading paragraph: the entry opens on it. */
   main?: Block;
+  /**
+   * Senses placed for want of a reading (a 反切 that gives none of the headword's readings, a sense
+   * without any): their block is no source's word on their reading, so their quotations place
+   * nothing else.
+   */
+  readonly guessed = new WeakSet<Sense>();
   constructor(
     private readonly header: (pronunciation: string) => Header,
     readings: string[],
@@ -66,6 +84,8 @@ export class FormBlocks {
     readonly hanyu: string[] = [],
     /** What the form's 廣韻 反切 spell. */
     readonly guangyun: FanqieReading[] = [],
+    /** Readings the Ministry gives only as another reading of the standard one's word. */
+    readonly sameWord: string[] = [],
   ) {
     for (const r of readings) this.at(r);
   }
@@ -82,7 +102,23 @@ export class FormBlocks {
    * The block of a sense; `within`, the readings of the form whose material it is, when a row
    * holds several forms' (发: 發 and 髮), so that 髮's 方伐切 is read against 髮's readings only.
    */
-  place(m: Material, readingOf: (c: string) => string | undefined, within?: Set<string>): Block {
+  /** Places a sense of the material (a copy of its own, typed for the row) and adds it. */
+  add(
+    m: Material,
+    sense: Sense,
+    readingOf: (c: string) => string | undefined,
+    within?: Set<string>,
+  ): void {
+    const how: Placed = { unsure: false, heard: false, retoned: false };
+    this.place(m, readingOf, within, how).content.push([sense]);
+    if (how.unsure) this.guessed.add(sense);
+  }
+  place(
+    m: Material,
+    readingOf: (c: string) => string | undefined,
+    within?: Set<string>,
+    how: Placed = { unsure: false, heard: false, retoned: false },
+  ): Block {
     if (!this.blocks.length) this.at('');
     // "與導通", "通「悅」" in a sense that gives no reading of its own: the sense is the other
     // word's, read as that word is read.
@@ -97,16 +133,20 @@ export class FormBlocks {
     if (!at.length) at = all.map((_, i) => i);
     const readings = at.map((i) => all[i]);
     const byWord = !!r && readings.includes(r);
-    const how: Placed = { unsure: false, heard: false, retoned: false };
     const block = byWord
       ? this.blocks[at[readings.indexOf(r)]]
-      : this.blocks[at[placeOf(m, readings, this.common, how, this.hanyu, this.guangyun)]];
-    if (!this.main && m.primary && m.sense.type === SenseType.kangxi) this.main = block;
+      : this.blocks[
+          at[placeOf(m, readings, this.common, how, this.hanyu, this.guangyun, this.sameWord)]
+        ];
+    // The entry opens on the main paragraph's reading; one that gives none, only the word it is
+    // the same as (嫩: 《字彙》與媆同, under 媆's ruǎn), says nothing of the headword's own.
+    if (!this.main && m.primary && m.sense.type === SenseType.kangxi && !byWord) this.main = block;
     const st = this.stats;
     if (st && m.reading?.exact && m.sense.type === SenseType.kangxi) {
       st.fanqie++;
       if (how.heard) st.heard++;
       if (how.retoned) st.retoned++;
+      if (how.kept) st.kept++;
       const fits = allows(m.reading, unlabelled(block.header.pronunciation));
       if (!fits && readings.length < 2) st.single++;
       else if (!fits) {
@@ -212,13 +252,35 @@ export function placeOf(
   how: Placed = { unsure: false, heard: false, retoned: false },
   hanyu: string[] = [],
   guangyun: FanqieReading[] = [],
+  sameWord: string[] = [],
 ): number {
   const i = placeBy(m, readings, common, how, hanyu, guangyun);
+  if (!m.primary || m.sense.type !== SenseType.kangxi || i === 0) return i;
+  // A reading the Ministry gives only as the standard one's （又音）, （讀音） or （語音） is the same
+  // word read another way (畝 莫厚切 mǒu beside mǔ, 車 九魚切 jū beside chē): not another reading.
+  if (sameWord.includes(readings[i])) {
+    how.kept = true;
+    return 0;
+  }
   // 康熙's main paragraph leaves the standard reading only for another reading in use today (樂
   // yuè, 還 huán): one that only 漢語大字典 records (垂 zhuì, 呆 bǎo) is no plain other reading.
-  if (m.primary && m.sense.type === SenseType.kangxi && i > 0 && common.length)
-    return common.includes(readings[i]) ? i : 0;
+  if (common.length) return common.includes(readings[i]) ? i : 0;
   return i;
+}
+
+/**
+ * The readings a character's Ministry entries give only with a label (（又音）, （讀音）, （語音）)
+ * while they give its standard reading too: the standard reading's word, read another way. Empty
+ * when the Ministry does not give the standard reading.
+ */
+export function sameWordReadings(pinyins: string[], standard: string | undefined): string[] {
+  const reading = moeReading;
+  const all = pinyins.map(reading);
+  if (!standard || !all.includes(standard)) return [];
+  const plain = new Set(pinyins.filter((p) => !/（/.test(p)).map(reading));
+  return [...new Set(pinyins.filter((p) => /（/.test(p)).map(reading))].filter(
+    (r) => r && r !== standard && !plain.has(r),
+  );
 }
 
 function placeBy(
@@ -235,7 +297,10 @@ function placeBy(
     // its 反切 plainly gives another (樂 五角切 yuè): whatever of the line names the standard
     // reading keeps it there (墨 莫北切 音默, 大 徒蓋切 音汏, 鳥 都了切 音蔦), and in 康熙 a
     // tone that differs alone does not move it (乎 戸吳切 under hū).
-    if (m.primary && givesStandard(m, r, readings, hanyu)) return 0;
+    if (m.primary && givesStandard(m, r, readings, hanyu)) {
+      if (!allows(r, readings[0]) && byOtherBook(r, readings[0])) how.kept = true;
+      return 0;
+    }
     // The 反切 decides among the headword's readings; a homophone (音X) or today's usage only
     // chooses among those it allows (盧各切 音洛 is 樂 lè: 洛 luò does not decide).
     const fits = readings.filter((s) => allows(r, s));
@@ -274,15 +339,27 @@ function placeBy(
     if (like.length) return readings.indexOf(like[0]);
   }
   const i = matchingBlock(m, readings);
+  // No reading, or one that names none of the blocks: the first block, for want of another.
+  if (i < 0) {
+    how.unsure = true;
+    return 0;
+  }
   if (m.primary && i > 0 && common.length && !common.includes(readings[i])) return 0;
   return i;
 }
+
+/** Whether another 反切 of the reading line gives the reading. */
+export const byOtherBook = (r: Reading, reading: string) =>
+  !!r.also?.some((a) => allows({ ...a, exact: true }, reading));
 
 /** Whether a main reading's 反切 or homophone gives the standard reading (see placeOf). */
 function givesStandard(m: Material, r: Reading, readings: string[], hanyu: string[]): boolean {
   const standard = readings[0];
   if (!standard) return false;
   if (allows(r, standard) || r.like?.includes(standard) || r.heard?.includes(standard)) return true;
+  // Two rhyme books spell the word apart, one of them the standard reading: the same word (與
+  // 黨與: 《廣韻》 弋諸切, 《正韻》 弋渚切, 演女切, yǔ).
+  if (byOtherBook(r, standard)) return true;
   if (m.sense.type !== SenseType.kangxi) return false;
   const { bare, tone } = splitTone(standard);
   // A 入聲 final went several ways (墨 莫北切 mò beside mèi, 白 旁陌切 音帛 bái beside bó: one word
@@ -301,8 +378,10 @@ function givesStandard(m: Material, r: Reading, readings: string[], hanyu: strin
   );
 }
 
+/** The block whose reading the source's reading names, -1 for none. */
 function matchingBlock(m: Material, readings: string[]): number {
-  if (!m.reading || readings.length < 2) return 0;
+  if (readings.length < 2) return 0;
+  if (!m.reading) return -1;
   const split = readings.map(splitTone);
   let i = split.findIndex((r) => m.reading!.bare.has(r.bare) && m.reading!.tones.includes(r.tone));
   if (i < 0) i = split.findIndex((r) => m.reading!.bare.has(r.bare));
@@ -312,5 +391,5 @@ function matchingBlock(m: Material, readings: string[]): number {
       .filter((k) => k >= 0);
     if (byTone.length === 1) i = byTone[0];
   }
-  return i < 0 ? 0 : i;
+  return i;
 }

@@ -30,7 +30,7 @@ export function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: Uni
     // In a text stored in simplified characters 后 may be 後: such a form is quoted from the
     // texts stored in traditional characters only.
     if (standsForSeveral(ctx, form) && ctx.fold(q.clause) === q.clause) continue;
-    const block = live.length === 1 ? live[0] : readingBlock(ctx, live, q.clause, form);
+    const block = live.length === 1 ? live[0] : blockOf(ctx, fb, live, q.clause, form);
     if (!block) continue;
     if ('leftOut' in block) {
       const left = ctx.placement?.quotationsLeft;
@@ -46,6 +46,94 @@ export function addQuotations(ctx: Context, fb: FormBlocks, form: string, u: Uni
     const examples = [...books.entries()].sort((a, b) => a[0] - b[0]).map(([, t]) => t);
     block.content.push([{ type: SenseType.quotations, explain: '古籍用例', examples }]);
   }
+}
+
+/**
+ * The block a clause goes to, when several could: the one whose sources quote it, else the one a
+ * word of it places (see quotedBlock and readingBlock).
+ */
+function blockOf(
+  ctx: Context,
+  fb: FormBlocks,
+  blocks: Block[],
+  clause: string,
+  form: string,
+): Block | { leftOut: string } | undefined {
+  const bySource = quotedBlock(ctx, fb, blocks, clause, form);
+  const byWord = readingBlock(ctx, blocks, clause, form);
+  if (!bySource) return byWord;
+  if ('leftOut' in bySource) return bySource;
+  // A word of the clause that fixes another reading than the source's: neither is taken.
+  if (byWord && !('leftOut' in byWord) && byWord !== bySource)
+    return { leftOut: 'quoted under another reading than its word gives' };
+  if (ctx.placement && byWord !== bySource) ctx.placement.quotedBySource++;
+  return bySource;
+}
+
+const han = /\p{Script=Han}/u;
+/** The Han characters of a text, folded: what two copies of a passage share, punctuated apart. */
+const hanOf = (ctx: Pick<Context, 'fold'>, text: string) =>
+  [...ctx.fold(text)].filter((ch) => han.test(ch)).join('');
+
+/** A passage a source quotes: all of it, and its runs between punctuation. */
+interface Quoted {
+  whole: string;
+  runs: string[];
+}
+
+const quotedIn = new WeakMap<Block, Quoted[]>();
+/**
+ * The passages a block's sources quote under its reading (康熙's "《論語》：子路行行如也。", the
+ * Ministry's "《詩經．小雅．小弁》：「行有死人，尚或墐之。」", its "如：「寸步難行」"), without their
+ * titles and the commentary after them (〔註〕…). A sense placed for want of a reading quotes
+ * nothing for it.
+ */
+function quotations(ctx: Pick<Context, 'fold'>, fb: FormBlocks, block: Block): Quoted[] {
+  let list = quotedIn.get(block);
+  if (list) return list;
+  list = [];
+  for (const s of block.content.flat()) {
+    if (s.type === SenseType.quotations || fb.guessed.has(s)) continue;
+    for (const x of s.examples ?? []) {
+      const text = x
+        .replace(/[〔［].*$/u, '')
+        .replace(/《[^》]*》|〈[^〉]*〉|（[^）]*）|\([^)]*\)/gu, '，')
+        .replace(/^[^，：「]*：/u, '');
+      const runs = ctx
+        .fold(text)
+        .split(/[^\p{Script=Han}]+/u)
+        .filter(Boolean);
+      if (runs.length) list.push({ whole: runs.join(''), runs });
+    }
+  }
+  quotedIn.set(block, list);
+  return list;
+}
+
+/** A source's phrase this short says too little to name its passage. */
+const minQuoted = 4;
+
+/**
+ * The block whose sources quote the clause: the clause itself, or within the clause a phrase of
+ * theirs that holds the headword (景行行止 for 景行). The source read it so. A clause that the
+ * sources quote under several readings is left out; one they do not quote is not theirs to place.
+ */
+export function quotedBlock(
+  ctx: Pick<Context, 'fold'>,
+  fb: FormBlocks,
+  blocks: Block[],
+  clause: string,
+  form: string,
+): Block | { leftOut: string } | undefined {
+  const text = hanOf(ctx, clause);
+  const target = ctx.fold(form);
+  if ([...text].length < minQuoted) return undefined;
+  const holds = (q: Quoted) =>
+    q.whole.includes(text) ||
+    q.runs.some((r) => [...r].length >= minQuoted && r.includes(target) && text.includes(r));
+  const found = blocks.filter((b) => quotations(ctx, fb, b).some(holds));
+  if (found.length > 1) return { leftOut: 'quoted under several readings' };
+  return found[0];
 }
 
 /** Words of the Ministry that only name someone or something (夫差: "人名。…"), folded. */

@@ -12,7 +12,7 @@ import { isReadingOnly, isRhymeNote } from './noise.js';
 import { figureLines } from './readerFigures.js';
 import { withGlyphMarks } from './moe.js';
 import { standardForms, structureSources } from './characters.js';
-import { standsForSeveral } from './placement.js';
+import { sameWordReadings, standsForSeveral } from './placement.js';
 import type { Definition } from './order.js';
 import { pageConversion } from './lookup.js';
 import { lookupPairs, type OnceStats, shownTwice, traditionalOf } from './sharedSenses.js';
@@ -165,7 +165,9 @@ export function dataReport({ rows, ctx, definitions, once }: ReportInput): strin
       ` not counted: ${notCounted.homophone} where the block's reading is also one of X's (增 音曾 under zēng),` +
       ` ${notCounted.fanqie} where the sense's 反切 gives the block's reading (剔 他歷切 音惕 under tī),` +
       ` ${notCounted.standard} main paragraphs kept on the standard reading, X's differing in its tone` +
-      ` only or being the other reading of one 入聲 syllable (乎 戸吳切 音胡 under hū, 白 旁陌切 音帛 under bái)`,
+      ` only or being the other reading of one 入聲 syllable (乎 戸吳切 音胡 under hū, 白 旁陌切 音帛 under bái),` +
+      ` one the Ministry reads as the same word's (畝 莫厚切 音某 under mǔ) or another rhyme book of` +
+      ` the line spelling the standard one (與 弋諸切 … 演女切 音予 under yǔ)`,
     `  empty blocks: ${emptyBlocks}; entries without any sense: ${noSense}` +
       ` (not counted: ${linkOnly} simplified words that only link to their traditional row)`,
     lookupLine(rows, ctx, once),
@@ -202,13 +204,18 @@ function placementLine(ctx: Context): string {
   const leftTotal = left.reduce((n, [, k]) => n + k, 0);
   return (
     `  康熙 senses read by a 反切 that 廣韻 categorises: ${p.fanqie}; under a block whose reading` +
-    ` the 反切 does not give: ${p.other} (${p.heard} by the homophone, the 反切 allowing none of the` +
+    ` the 反切 does not give: ${p.other} (${p.kept} of main paragraphs kept on the standard reading` +
+    ` as its word's: the Ministry reads the 反切's reading as the same word's, or another rhyme` +
+    ` book of the line spells the standard one; ${p.heard} by the homophone, the 反切 allowing none of the` +
     ` headword's readings, ${p.retoned} by 漢語大字典's tone of the syllable it spells (於 央居切 yú),` +
     ` ${p.otherByWord} that say they are another word's,` +
     ` 通X / 與X通; ${p.unsure} whose 反切 gives none of the headword's readings, left on the first` +
     ` block${p.otherExamples.length ? `: ${p.otherExamples.join('; ')}` : ''});` +
     ` not counted: ${p.single} in a character's only block\n` +
-    `  quotations that a word of the clause would place but does not fix, left out: ${leftTotal}` +
+    `  quotations placed because a source quotes them under that reading, where no word of the` +
+    ` clause does: ${p.quotedBySource}\n` +
+    `  quotations that a word of the clause would place but does not fix, or that the sources` +
+    ` quote under several readings, left out: ${leftTotal}` +
     (left.length ? ` (${left.map(([why, n]) => `${why} ${n}`).join(', ')})` : '')
   );
 }
@@ -530,12 +537,25 @@ export function misplacedKangxi(
   if (spelt?.exact && allows(spelt, header.pronunciation)) return 'fanqie';
   // The standard reading keeps its main paragraph against a tone, and against the other reading
   // of a 入聲 syllable (see placeOf).
+  // So does it against a reading the Ministry gives as the same word's, and where another rhyme
+  // book of the line spells the standard reading.
   const { bare, tone } = splitTone(header.pronunciation);
+  const u = ctx.unihan.get(header.character);
+  const ministry = [header.character, ...(u?.traditional ?? [])].flatMap((f) =>
+    (ctx.moe.entries.get(f) ?? []).map((h) => h.pinyin),
+  );
+  const line = /^[^。]*/u.exec(explain)![0];
+  const otherBook = [...line.matchAll(/(\p{Script=Han})(\p{Script=Han})切/gu)]
+    .slice(1)
+    .map((x) => fanqieMandarin(header.character, x[1], x[2], readingsOf, variantsOf))
+    .some((f) => f?.exact && f.tones.length === 1 && allows(f, header.pronunciation));
   if (
     first &&
-    ctx.unihan.get(header.character)?.readings[0] === header.pronunciation &&
+    u?.readings[0] === header.pronunciation &&
     (splitTone(r0).bare === bare ||
-      (spelt?.entering?.initials.includes(initialOf(bare)) && spelt.tones.includes(tone)))
+      (spelt?.entering?.initials.includes(initialOf(bare)) && spelt.tones.includes(tone)) ||
+      sameWordReadings(ministry, header.pronunciation).includes(r0) ||
+      otherBook)
   )
     return 'standard';
   return 'misplaced';

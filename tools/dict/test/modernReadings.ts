@@ -72,6 +72,19 @@ const modern: Record<string, string[]> = {
   陌: ['mò'],
   帛: ['bó'],
   薄: ['báo', 'bó'],
+  弋: ['yì'],
+  諸: ['zhū'],
+  渚: ['zhǔ'],
+  演: ['yǎn'],
+  女: ['nǚ'],
+  予: ['yǔ', 'yú'],
+  厚: ['hòu'],
+  九: ['jiǔ'],
+  魚: ['yú'],
+  如: ['rú'],
+  林: ['lín'],
+  深: ['shēn'],
+  壬: ['rén'],
 };
 export const of = (c: string) => modern[c] ?? [];
 /** 戸 is a shape of 戶 that 廣韻 data does not list. */

@@ -5,7 +5,9 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import type { FanqieReading } from '../src/fanqie.js';
 import { homophoneReading } from '../src/kangxi.js';
-import { placeOf } from '../src/placement.js';
+import { FormBlocks, placeOf, sameWordReadings } from '../src/placement.js';
+import { quotedBlock } from '../src/quotations.js';
+import { SenseType } from '../src/entry.js';
 import { lineGives, readXuesheng } from '../src/xuesheng.js';
 import { of, variants } from './modernReadings.js';
 import { tempDir } from './support.js';
@@ -105,6 +107,24 @@ describe('placement', () => {
       ['樂', '《唐韻》：五角切；《集韻》：逆角切，𡘋音岳。', ['lè', 'yuè', 'yào'], [], true, 'yuè'],
       // Not the main paragraph: the 反切 alone.
       ['樂', '又，《唐韻》：盧各切，𡘋音洛。', ['yuè', 'lè', 'yào'], [], false, 'lè'],
+      // Rhyme books that spell the word apart, one of them the standard reading: the same word.
+      [
+        '與',
+        '《廣韻》：弋諸切；《正韻》：弋渚切；《集韻》、《韻會》：演女切，𡘋音予。《說文》：黨與也。',
+        ['yǔ', 'yú', 'yù'],
+        [],
+        true,
+        'yǔ',
+      ],
+      // Not when the other 反切's lower character has two tones (深 平 and 去): 如深切 is no rèn.
+      [
+        '任',
+        '《唐韻》、《集韻》、《韻會》：如林切；《正韻》：如深切，𡘋音壬──誠篤也。',
+        ['rèn', 'rén'],
+        ['rèn', 'rén'],
+        true,
+        'rén',
+      ],
     ];
     for (const [head, paragraph, readings, hanyu, primary, want] of cases) {
       const reading = homophoneReading(paragraph, of, head, variants);
@@ -163,6 +183,41 @@ describe('placement', () => {
     assert.ok(!lineGives('試夜切(Shih)去聲', 'shě', '舍', readingsOf));
   });
 
+  test("a main paragraph that only names the word it is the same as goes to that word's reading, and the entry does not open there", () => {
+    const fb = new FormBlocks(
+      (pronunciation) => ({ character: '嫩', pronunciation }),
+      ['nèn', 'ruǎn'],
+      [],
+    );
+    const sense = { type: SenseType.kangxi, explain: '《字彙》與媆同。' };
+    fb.add({ primary: true, sense }, { ...sense }, (c) => (c === '媆' ? 'ruǎn' : undefined));
+    assert.equal(fb.blocks[1].content.length, 1);
+    assert.equal(fb.main, undefined);
+    // One with a reading of its own opens the entry.
+    const read = { type: SenseType.kangxi, explain: '《唐韻》：奴困切。' };
+    const reading = { bare: new Set(['nen']), tones: [4], exact: true };
+    fb.add({ primary: true, reading, sense: read }, { ...read }, () => undefined);
+    assert.equal(fb.main, fb.blocks[0]);
+  });
+
+  test("a reading the Ministry gives only as the standard one's 又音, 讀音 or 語音 keeps the main paragraph off it", () => {
+    const cases: [string, string, string[], string[], string][] = [
+      ['畝', '《唐韻》：莫厚切。', ['mǔ', 'mǒu'], ['mǔ', '（又音）mǒu'], 'mǔ'],
+      ['車', '《廣韻》：九魚切。', ['chē', 'jū'], ['（語音）chē', '（讀音）jū'], 'chē'],
+      // Another word: the Ministry reads it without a label.
+      ['樂', '《唐韻》：五角切。', ['lè', 'yuè', 'yào'], ['yuè', 'lè', 'yào', 'lào'], 'yuè'],
+      // The Ministry does not give the standard reading: its label says nothing of it.
+      ['樂', '《唐韻》：五角切。', ['lè', 'yuè', 'yào'], ['（又音）yuè'], 'yuè'],
+    ];
+    for (const [head, paragraph, readings, ministry, want] of cases) {
+      const reading = homophoneReading(paragraph, of, head, variants);
+      const m = { reading, primary: true, sense: { type: '康熙', explain: '' } };
+      const same = sameWordReadings(ministry, readings[0]);
+      const got = readings[placeOf(m, readings, [], undefined, [], [], same)];
+      assert.equal(got, want, `${head}: ${ministry.join(',')}`);
+    }
+  });
+
   test("a 反切 that no dictionary reads in its own tone takes 漢語大字典's other tone of the syllable, unless that is toneless or another 反切's", () => {
     const level = (bare: string): FanqieReading => ({
       bare: new Set([bare]),
@@ -199,5 +254,66 @@ describe('placement', () => {
     );
     // 泭 防無切 fú beside 芳無切 fū: the other 反切 spells fū, so fú stays fú.
     assert.equal(place(voicedLevel('fu'), ['fú', 'fū'], ['fū'], [level('fu')]), 'fú');
+  });
+
+  test('a clause goes where a source quotes it: the clause or a phrase of it with the headword, under one reading only', () => {
+    // 行: 康熙's 戸浪切 paragraph quotes 子路行行如也, the Ministry's xíng 行有死人 and 寸步難行.
+    const fb = new FormBlocks(
+      (pronunciation) => ({ character: '行', pronunciation }),
+      ['xíng', 'hàng', 'háng'],
+      [],
+    );
+    const [xing, hang, hang2] = fb.blocks;
+    xing.content.push(
+      [
+        {
+          type: '名',
+          explain: '道路。',
+          examples: ['《詩經．小雅．小弁》：「行有死人，尚或墐之。」'],
+        },
+      ],
+      [{ type: '動', explain: '走。', examples: ['如：「直行」、「寸步難行」。'] }],
+      [{ type: '名', explain: '田野。', examples: ['《詩經》：「我行其野。」'] }],
+    );
+    hang.content.push([
+      {
+        type: SenseType.kangxi,
+        explain: '《韻會》：行行，剛健貌。',
+        examples: ['《論語》：子路行行如也。〔註〕剛強之貌。景行行止'],
+      },
+    ]);
+    // Placed for want of a reading: its quotation names no reading.
+    const m = {
+      reading: { bare: new Set(['qian']), tones: [2], exact: true },
+      sense: {
+        type: SenseType.kangxi,
+        explain: '又，《集韻》：乎監切。',
+        examples: ['《詩》：明日遂行。'],
+      },
+    };
+    fb.add(m, { ...m.sense }, () => undefined);
+    hang2.content.push([
+      { type: SenseType.kangxi, explain: '列也。', examples: ['《左傳》：我行其野。'] },
+    ]);
+    const folded: Record<string, string> = { 难: '難', 远: '遠', 无: '無' };
+    const ctx = { fold: (t: string) => t.replace(/[难远无]/g, (c) => folded[c]) };
+    const where = (clause: string) => {
+      const b = quotedBlock(ctx, fb, fb.blocks, clause, '行');
+      return !b ? undefined : 'leftOut' in b ? b.leftOut : b.header.pronunciation;
+    };
+    const cases: [string, string | undefined][] = [
+      ['子路，行行如也', 'hàng'],
+      ['行有死人，尚或墐之', 'xíng'],
+      // A phrase of the source within a longer clause, in either script.
+      ['寸步难行而远无止', 'xíng'],
+      ['寸步難行，遠無止', 'xíng'],
+      // Too short a phrase to name a passage; the commentary is no quotation.
+      ['直行其道也', undefined],
+      ['景行行止', undefined],
+      ['明日遂行', undefined],
+      // Quoted under two readings: neither.
+      ['我行其野', 'quoted under several readings'],
+    ];
+    for (const [clause, want] of cases) assert.equal(where(clause), want, clause);
   });
 });

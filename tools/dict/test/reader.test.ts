@@ -122,16 +122,31 @@ describe('the first screen of a reverse look-up', () => {
       .filter((d) => d.text.includes('死'))
       .map((d) => `${rows[d.row].character} ${d.text}`);
     assert.deepEqual(found, [
-      '殪 《說文》：死也。',
       '亡 死也。',
-      '殪 死亡。',
+      '殪 《說文》：死也。',
       '歿 死。',
+      '殪 死亡。',
       '身亡 死亡。',
       '殛 殺死。',
       '殪 《說文》：死也。从歺壹聲。',
       '殪 (1)死亡。',
       '屍 《說文》：終主。从尸从死。',
     ]);
+    // A row's gloss waits for the other rows' first ones only when an earlier gloss of the row
+    // shares a character with it (a term would find both), or when it holds the headword itself.
+    const more = [
+      row('好', ['說文', '美也。']),
+      row('嘉', ['說文', '美也。'], ['康熙', '美也。善也。']),
+      row('佳', ['說文', '善也。'], ['學生字典', '美、好。']),
+      row('憂', ['說文', '愁也。'], ['康熙', '居喪曰憂。']),
+      row('愁', ['說文', '憂也。']),
+    ];
+    const look = (term: string) =>
+      explainOrder(more)
+        .filter((d) => d.text.includes(term))
+        .map((d) => `${more[d.row].character} ${d.text}`);
+    assert.deepEqual(look('美'), ['好 美也。', '嘉 美也。', '佳 美、好。', '嘉 美也。善也。']);
+    assert.deepEqual(look('憂'), ['愁 憂也。', '憂 居喪曰憂。']);
   });
 });
 
@@ -167,10 +182,10 @@ describe('chips and notes', () => {
   });
 });
 
-const chars =
-  '他 之 而 行 曆 歷 历 鬚 須 须 穫 獲 获 只 隻 為 爲 为 朝 死 殛 歿 煞 亡 卒 憂 忧 愁 子 弟 獅 不'.split(
-    ' ',
-  );
+const chars = (
+  '他 之 而 行 曆 歷 历 鬚 須 须 穫 獲 获 只 隻 為 爲 为 朝 死 殛 歿 煞 亡 卒 憂 忧 愁 子 弟 獅 不 ' +
+  '听 聽 宁 寧 价 價 斗 鬥'
+).split(' ');
 const words = '弟子 獅子 孟子 不可 不能 不知 不惑 不朽 殺死 死亡'.split(' ');
 
 describe(
@@ -225,6 +240,8 @@ describe(
       const cases: [string, RegExp][] = [
         ['之', /^《論語·學而》：/],
         ['而', /^《論語·/],
+        // Placed where 康熙 or the Ministry quotes it: 子路，行行如也 (hàng), 行有死人 (xíng).
+        ['行', /^《(論語|詩經)·/],
       ];
       for (const [c, book] of cases)
         assert.ok(
@@ -238,6 +255,25 @@ describe(
         }
       // 为 keeps the books stored in simplified characters, titles as stored.
       assert.ok(quotations('为').some((x) => x.includes('为')));
+    });
+
+    test("a simplified character opens on its standard reading when 康熙's is an old word of its shape only", () => {
+      const opening = (c: string) => doc(c).blocks![0].header.pronunciation;
+      const has = (c: string, r: string, type: string) =>
+        doc(c).blocks!.some(
+          (b) => b.header.pronunciation === r && b.content.flat().some((s) => s.type === type),
+        );
+      // 听 yǐn 笑貌, 宁 zhù, 价 jiè: no reading of 聽 寧 價, and no traditional book writes them.
+      for (const [c, standard, old] of [
+        ['听', 'tīng', 'yǐn'],
+        ['宁', 'níng', 'zhù'],
+        ['价', 'jià', 'jiè'],
+      ]) {
+        assert.equal(opening(c), standard, c);
+        assert.ok(has(c, old, '康熙'), `${c} keeps ${old}`);
+      }
+      // 斗 dǒu is the books' own word.
+      assert.equal(opening('斗'), 'dǒu');
     });
 
     test('no 解字 note naming its own row; the transcription’s modern lines are gone', () => {
