@@ -125,6 +125,32 @@ const PROBES = `
       await painted();
       return { ...result, painted: performance.now() - start };
     },
+    // The next keystroke while the list is open (its first character typed and drawn a moment
+    // ago): the list redraws in place, the drop-down does not open.
+    async typeOn(first, text) {
+      setValue(combobox(), '');
+      await painted();
+      setValue(combobox(), first);
+      await changed(document.body, shown);
+      await new Promise((done) => setTimeout(done, 150));
+      await painted();
+      const listed = () => {
+        const option = document.querySelector('[role=option]');
+        return option ? option.textContent + '|' + option.getAttribute('aria-setsize') : '';
+      };
+      const before = listed();
+      const start = performance.now();
+      setValue(combobox(), text);
+      await Promise.race([
+        changed(document.body, () => shown() && listed() !== before),
+        new Promise((done) => setTimeout(done, 2000)),
+      ]);
+      const dom = performance.now() - start;
+      const rows = Number(document.querySelector('[role=option]').getAttribute('aria-setsize'));
+      const result = split(start, dom, 'yanhai:proposals-read', rows);
+      await painted();
+      return { ...result, painted: performance.now() - start };
+    },
     async lookUp(word) {
       await settled();
       setValue(combobox(), word);
@@ -331,6 +357,16 @@ it('in-app latency over a full-size dictionary', async () => {
     sample.filter((w) => w.length > 1).map((w) => w.slice(0, 2).join('')),
     3,
   );
+  {
+    const runs: Run[] = [];
+    for (const w of sample.filter((w) => w.length > 1)) {
+      const text = w.slice(0, 2).join('');
+      const t = await near<Omit<Run, 'text' | 'query'>>('typeOn', w[0], text);
+      const [query] = await timeQuery(suggestStatement(text), 1);
+      runs.push({ ...t, text, query });
+    }
+    report('keystroke -> proposals painted, typing on (list open)', runs, 3);
+  }
   const named = new Map(busiest);
   for (const char of ['之', '人']) if (!named.has(char)) named.set(char, counts.get(char) ?? 0);
   for (const [char, n] of named) await typed(`${char} (${n} rows)`, Array(10).fill(char));

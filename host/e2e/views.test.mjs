@@ -245,35 +245,73 @@ export function registerViewTests(
     );
   });
 
-  test('in a window 450 px high the proposals open whole, above the page', async () => {
+  test('in a window 450 px high the proposals open whole, above the page, at 100 % and 150 %', async () => {
     const app = await freshApp();
     const before = await app.windowRect();
     await app.cmd('POST', '/window/rect', { width: 800, height: 450 });
+    const zoom = (key) =>
+      app.execute(
+        `dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true }));`,
+        [key],
+      );
     try {
       await waitFor(
         'the smaller window',
         async () => (await app.execute('return innerHeight;')) === 450,
       );
-      await type(app, 'input[role=combobox]', word);
-      await waitFor('the proposals', () =>
-        app.execute(`return !!document.querySelector('[role=combobox][aria-expanded=true]');`),
-      );
-      await sleep(200);
-      const placed = await app.execute(`
-        const list = document.querySelector('[role=listbox]');
-        const r = list.getBoundingClientRect();
-        const inside = r.top >= 0 && r.bottom <= innerHeight && r.height > 0;
-        const x = r.left + 10;
-        const hits = [r.top + 2, r.bottom - 2].map((y) => list.contains(document.elementFromPoint(x, y)));
-        return { inside, hits, rows: list.querySelectorAll('[role=option]').length };`);
-      expectTrue(placed.rows > 0, 'no proposals');
+      const placed = [];
+      for (const percent of [100, 150]) {
+        if (percent === 150) for (let i = 0; i < 5; i++) await zoom('=');
+        await app.execute(`
+          const field = document.querySelector('input[role=combobox]');
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
+          field.dispatchEvent(new Event('input', { bubbles: true }));`);
+        await type(app, 'input[role=combobox]', word);
+        await waitFor('the proposals', () =>
+          app.execute(`return !!document.querySelector('[role=combobox][aria-expanded=true]');`),
+        );
+        await sleep(200);
+        placed.push(
+          await app.execute(
+            `
+            const list = document.querySelector('[role=listbox]');
+            const field = document.querySelector('[role=combobox]').getBoundingClientRect();
+            const r = list.getBoundingClientRect();
+            const view = document.documentElement;
+            const inside = r.top >= 0 && r.bottom <= view.clientHeight + 0.5 && r.height > 0;
+            const x = r.left + 10;
+            const hits = [r.top + 2, r.bottom - 2].map((y) =>
+              list.contains(document.elementFromPoint(x, y)));
+            // Under the field or above it, at its left edge.
+            const touching = Math.abs(r.top - field.bottom) < 4 || Math.abs(r.bottom - field.top) < 4;
+            const aligned = Math.abs(r.left - field.left) < 20;
+            return [arguments[0], inside, touching && aligned, list.querySelectorAll('[role=option]').length > 0];`,
+            [percent],
+          ),
+        );
+        if (percent === 100) {
+          // The window's own hit test (zoom changes its units in the engine).
+          placed.push(
+            await app.execute(`
+              const list = document.querySelector('[role=listbox]');
+              const r = list.getBoundingClientRect();
+              return [r.top + 2, r.bottom - 2].map((y) =>
+                list.contains(document.elementFromPoint(r.left + 10, y)));`),
+          );
+        }
+        await screenshot(app, `views-proposals-800x450-${percent}.png`);
+      }
       expectEqual(
-        [placed.inside, placed.hits],
-        [true, [true, true]],
-        'list inside the window, first and last row visible',
+        placed,
+        [
+          [100, true, true, true],
+          [true, true],
+          [150, true, true, true],
+        ],
+        'zoom, list inside the window, beside the field, rows; first and last row visible',
       );
-      await screenshot(app, 'views-proposals-800x450.png');
     } finally {
+      await zoom('0');
       await app.cmd('POST', '/window/rect', { width: before.width, height: before.height });
     }
   });

@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SearchBox } from './SearchBox';
+import { SearchBox, placeBelowOrAbove } from './SearchBox';
 import { renderView, watchHost } from '../tests/support/viewTesting';
 
 let host: ReturnType<typeof watchHost>;
@@ -239,5 +239,59 @@ describe('SearchBox and the search event', () => {
     expect(host.selects()).toHaveLength(1);
     await user.click(field);
     expect(proposals()).toEqual(['行', '行', '行人']);
+  });
+});
+
+describe('placing the proposals', () => {
+  // The engine's boxes, as the app's engine would report them for a field and a list of this size.
+  function placed(field: { top: number; left: number }, list: { width: number; height: number }) {
+    const anchor = document.createElement('div');
+    anchor.getBoundingClientRect = () => new DOMRect(field.left, field.top, 300, 40);
+    const popup = document.createElement('div');
+    Object.defineProperties(popup, {
+      offsetWidth: { value: list.width },
+      offsetHeight: { value: list.height },
+    });
+    const root = document.documentElement;
+    Object.defineProperties(root, {
+      clientWidth: { value: 800, configurable: true },
+      clientHeight: { value: 600, configurable: true },
+    });
+    try {
+      placeBelowOrAbove(anchor, popup);
+    } finally {
+      delete (root as { clientWidth?: number }).clientWidth;
+      delete (root as { clientHeight?: number }).clientHeight;
+    }
+    return [popup.style.top, popup.style.left];
+  }
+
+  it.each([
+    [
+      'room below: under the field',
+      { top: 100, left: 20 },
+      { width: 300, height: 256 },
+      ['140px', '20px'],
+    ],
+    [
+      'no room below, more above: over the field',
+      { top: 420, left: 20 },
+      { width: 300, height: 256 },
+      ['164px', '20px'],
+    ],
+    [
+      'no room either way, more below: under the field',
+      { top: 200, left: 20 },
+      { width: 300, height: 500 },
+      ['240px', '20px'],
+    ],
+    [
+      'past the right edge: moved into the window',
+      { top: 100, left: 700 },
+      { width: 300, height: 100 },
+      ['140px', '500px'],
+    ],
+  ])('%s', (_, field, list, expected) => {
+    expect(placed(field, list)).toEqual(expected);
   });
 });

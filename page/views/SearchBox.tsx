@@ -1,6 +1,5 @@
 import Box from '@mui/material/Box';
 import Paper from '@mui/material/Paper';
-import Popper from '@mui/material/Popper';
 import {
   memo,
   useId,
@@ -14,6 +13,7 @@ import {
   type KeyboardEvent,
   type ReactNode,
 } from 'react';
+import { createPortal } from 'react-dom';
 import { suggestHeadwords } from '../data/dictionary';
 import { ProposalList, type ProposalListHandle } from './ProposalList';
 import { createProposalStore, isShown, type ProposalStore } from './proposalStore';
@@ -246,8 +246,11 @@ function ComboboxState({
 
 /**
  * The drop-down stays mounted and is only hidden (display: none, so neither the keyboard nor a
- * screen reader reaches it) while closed: opening it costs no mount of the kit's popper and
- * paper, and the popper measures only when the list opens, not on every keystroke.
+ * screen reader reaches it) while closed. It lives above the page rather than inside the view,
+ * whose overflow is cut off, and opens upwards when there is no room below, as the kit's
+ * autocomplete does. It is placed by one measurement when it opens (and again when the window is
+ * resized or scrolled while it is open): a positioning library's several reads and writes cost
+ * the first keystroke several milliseconds in the app.
  */
 function ProposalPopup({
   field,
@@ -259,27 +262,49 @@ function ProposalPopup({
   children: ReactNode;
 }) {
   const shown = useSyncExternalStore(store.subscribe, () => isShown(store.get()));
-  // Above the page rather than inside the view, whose overflow is cut off; it opens upwards when
-  // there is no room below, as the kit's autocomplete does.
+  const popup = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (!shown || !field) return;
+    const place = () => popup.current && placeBelowOrAbove(field, popup.current);
+    place();
+    window.addEventListener('resize', place);
+    // Any scrolled container may move the field.
+    window.addEventListener('scroll', place, true);
+    return () => {
+      window.removeEventListener('resize', place);
+      window.removeEventListener('scroll', place, true);
+    };
+  }, [shown, field]);
   return useMemo(
-    () => (
-      <Popper
-        open={shown}
-        keepMounted
-        anchorEl={field}
-        placement="bottom-start"
-        sx={{ zIndex: 'modal' }}
-        style={{ minWidth: FIELD_WIDTH }}
-      >
+    () =>
+      createPortal(
         <Paper
+          ref={popup}
           // Keeps the focus in the field, so a click on a proposal is not lost to its blur.
           onMouseDown={(event) => event.preventDefault()}
-          className="shadow-after-content"
+          variant="outlined"
+          className="proposal-popup"
+          style={{ minWidth: FIELD_WIDTH, display: shown ? undefined : 'none' }}
         >
           {children}
-        </Paper>
-      </Popper>
-    ),
-    [shown, field, children],
+        </Paper>,
+        document.body,
+      ),
+    [shown, children],
   );
+}
+
+/**
+ * Puts the popup under the field's left edge, or above it when there is less room below than
+ * it needs and more above, and keeps it inside the window's width. The root element's client
+ * box is the window in the units the field's box comes in, whatever the page's zoom.
+ */
+export function placeBelowOrAbove(field: HTMLElement, popup: HTMLElement) {
+  const anchor = field.getBoundingClientRect();
+  const { clientWidth, clientHeight } = document.documentElement;
+  const { offsetWidth: width, offsetHeight: height } = popup;
+  const below = clientHeight - anchor.bottom;
+  const top = below < height && anchor.top > below ? anchor.top - height : anchor.bottom;
+  popup.style.top = `${top}px`;
+  popup.style.left = `${Math.max(0, Math.min(anchor.left, clientWidth - width))}px`;
 }
