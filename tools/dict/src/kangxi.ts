@@ -85,6 +85,25 @@ function plain(body: string): string {
 export type ReadingsOf = (char: string) => string[];
 
 /**
+ * What the other 反切 of a paragraph's reading line allow: its first sentence, which names the
+ * books it cites, each with its own 反切. Only one that gives one tone counts: a lower character
+ * read two ways (任 如深切: 深 平 and 去) says nothing of the headword.
+ */
+export function otherBookReadings(
+  paragraph: string,
+  head: string,
+  readingsOf: ReadingsOf,
+  variantsOf: VariantsOf,
+): { bare: Set<string>; tones: number[] }[] {
+  const line = /^[^。]*/u.exec(paragraph)![0];
+  return [...line.matchAll(/(\p{Script=Han})(\p{Script=Han})切/gu)]
+    .slice(1)
+    .map((x) => fanqieMandarin(head, x[1], x[2], readingsOf, variantsOf))
+    .filter((x) => x?.exact && x.tones.length === 1)
+    .map((x) => ({ bare: x!.bare, tones: x!.tones }));
+}
+
+/**
  * The reading a <ph/> paragraph gives, as read today: by its first 反切 ("陟仲切"), analysed with the
  * Middle Chinese categories of 廣韻, and by a homophone ("𡘋音忠。", "音妕──矢至的曰中"), whose
  * readings that agree with the 反切 are preferred. The 反切 decides: a homophone read otherwise today
@@ -106,15 +125,7 @@ export function homophoneReading(
   if (spelt) {
     const agreeing = homophones.filter((r) => allows(spelt, r));
     const heard = spelt.exact && !agreeing.length ? homophones : [];
-    // The other 反切 of the reading line, its first sentence: those of the books it cites. Only
-    // one that gives one tone: a lower character read two ways (任 如深切: 深 平 and 去) says
-    // nothing of it.
-    const line = /^[^。]*/u.exec(paragraph)![0];
-    const also = [...line.matchAll(/(\p{Script=Han})(\p{Script=Han})切/gu)]
-      .slice(1)
-      .map((x) => fanqieMandarin(head, x[1], x[2], readingsOf, variantsOf))
-      .filter((x) => x?.exact && x.tones.length === 1)
-      .map((x) => ({ bare: x!.bare, tones: x!.tones }));
+    const also = otherBookReadings(paragraph, head, readingsOf, variantsOf);
     if (agreeing.length || !homophones.length || spelt.exact)
       return {
         bare: spelt.bare,

@@ -12,7 +12,8 @@ import { isReadingOnly, isRhymeNote } from './noise.js';
 import { figureLines } from './readerFigures.js';
 import { withGlyphMarks } from './moe.js';
 import { standardForms, structureSources } from './characters.js';
-import { sameWordReadings, standsForSeveral } from './placement.js';
+import { byOtherBook, sameWordReadings, standsForSeveral } from './placement.js';
+import { otherBookReadings } from './kangxi.js';
 import type { Definition } from './order.js';
 import { pageConversion } from './lookup.js';
 import { lookupPairs, type OnceStats, shownTwice, traditionalOf } from './sharedSenses.js';
@@ -544,11 +545,14 @@ export function misplacedKangxi(
   const ministry = [header.character, ...(u?.traditional ?? [])].flatMap((f) =>
     (ctx.moe.entries.get(f) ?? []).map((h) => h.pinyin),
   );
-  const line = /^[^。]*/u.exec(explain)![0];
-  const otherBook = [...line.matchAll(/(\p{Script=Han})(\p{Script=Han})切/gu)]
-    .slice(1)
-    .map((x) => fanqieMandarin(header.character, x[1], x[2], readingsOf, variantsOf))
-    .some((f) => f?.exact && f.tones.length === 1 && allows(f, header.pronunciation));
+  const otherBook = byOtherBook(
+    {
+      bare: new Set(),
+      tones: [],
+      also: otherBookReadings(explain, header.character, readingsOf, variantsOf),
+    },
+    header.pronunciation,
+  );
   if (
     first &&
     u?.readings[0] === header.pronunciation &&
