@@ -265,10 +265,15 @@ function ProposalPopup({
   const popup = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     if (!shown || !field) return;
-    const place = () => popup.current && placeBelowOrAbove(field, popup.current);
+    const place = (event?: Event) => {
+      const box = popup.current;
+      // The list's own scrolling moves nothing: no measurement for it.
+      if (!box || (event?.target instanceof Node && box.contains(event.target))) return;
+      placeBelowOrAbove(field, box);
+    };
     place();
     window.addEventListener('resize', place);
-    // Any scrolled container may move the field.
+    // Any other scrolled container may move the field.
     window.addEventListener('scroll', place, true);
     return () => {
       window.removeEventListener('resize', place);
