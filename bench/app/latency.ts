@@ -37,10 +37,12 @@ import { waitFor } from '../../host/e2e/webdriver.mjs';
 
 const dictionary = process.env.YANHAI_BENCH_DICT!;
 const SAMPLES = Number(process.env.SAMPLES ?? 60);
-const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 10);
+const REVERSE_SAMPLES = Number(process.env.REVERSE_SAMPLES ?? 20);
 // The characters a reader of the classics looks up most.
 const CLASSICS = [...'之乎者也以而其於為行道仁義禮學說樂長不'];
 const SETTLE_MS = 3000;
+/** Times the floor of each entry is measured; the median is its floor. */
+const FLOOR_TRIES = 3;
 
 let app: AppSession;
 let appPid: () => number;
@@ -333,7 +335,12 @@ it('in-app latency over a full-size dictionary', async () => {
     await call('lookUp', CLASSICS[(i + 1) % CLASSICS.length] === char ? '一' : '人');
     const second = await near<Omit<Run, 'text' | 'query'>>('lookUp', char);
     secondTimes.push({ ...second, text: char, query });
-    const floor = await call<{ ms: number; kb: number }>('floor');
+    // One setting's frame time moves by several milliseconds from one try to the next; the
+    // ratio divides by the median of three.
+    const tries: { ms: number; kb: number }[] = [];
+    for (let t = 0; t < FLOOR_TRIES; t++)
+      tries.push(await call<{ ms: number; kb: number }>('floor'));
+    const floor = tries.sort((a, b) => a.ms - b.ms)[FLOOR_TRIES >> 1];
     floors.push({ text: char, ...floor, first: first.painted, second: second.painted });
   }
   const typed = async (label: string, texts: string[], tail = 0) => {

@@ -43,8 +43,7 @@ export async function findEntries(word: string): Promise<Entry[]> {
 
 /** Every headword containing the text's simplified or traditional form, once per row. */
 export async function suggestHeadwords(input: string): Promise<string[]> {
-  const rows = await headwordRows(dictionary(), [toSimplified(input), toTraditional(input)]);
-  const words = rows.map((row) => text(row.character));
+  const words = await headwordRows(dictionary(), [toSimplified(input), toTraditional(input)]);
   markLatest('yanhai:proposals-read');
   return words;
 }

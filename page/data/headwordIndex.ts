@@ -2,6 +2,10 @@
 // carries the builder's completion index (HeadwordChar, which also holds each row's headword), the
 // candidates are first narrowed to the rows holding the pattern's literal characters, and the same
 // LIKE test runs on those only, so both give the same rows.
+//
+// Either way the matching headwords come back as one row holding them as a JSON array, in the
+// order their rows come: a one-character text matches thousands of rows, and as many row objects
+// made the reply two to three times longer, to send, to carry into the page and to read there.
 import type { BridgeRow, DatabaseHandle, Statement } from './DatabaseHandle.ts';
 import { HEADWORD_INDEX_CURRENT, HEADWORD_INDEX_READY } from './dictSchema.ts';
 
@@ -50,9 +54,29 @@ function literalCharacters(text: string): string[] {
 export function plainHeadwordStatement(texts: readonly string[]): Statement {
   const tests = texts.map(() => 'character LIKE ?').join(' OR ');
   return {
-    sql: `SELECT character FROM Dictionary WHERE ${tests}`,
+    sql: asOneRow(`SELECT character FROM Dictionary WHERE ${tests}`),
     values: texts.map((t) => `%${t}%`),
   };
+}
+
+/**
+ * The headwords that `select` yields, in its order, as one row whose `headwords` is their JSON
+ * array. A subquery with ORDER BY is never merged into an aggregate query, so the array keeps
+ * that order.
+ */
+function asOneRow(select: string): string {
+  return `SELECT json_group_array(character) AS headwords FROM (${select})`;
+}
+
+/** The headwords of a completion statement's answer, in its order. */
+export function headwordsOf(rows: readonly BridgeRow[]): string[] {
+  const array = rows[0]?.headwords;
+  if (rows.length !== 1 || typeof array !== 'string')
+    throw new Error('a completion answer is one row holding its headwords');
+  const words: unknown = JSON.parse(array);
+  if (!Array.isArray(words)) throw new Error('a completion answer holds an array of headwords');
+  // A headword SQLite holds as a number is still proposed as its text.
+  return words.map(String);
 }
 
 /**
@@ -79,27 +103,29 @@ export function indexedHeadwordStatement(texts: readonly string[]): Statement | 
   // The index was current when the page started; should Dictionary change or go while it runs,
   // the statement sees it and takes the plain way (and fails as that way fails).
   return {
-    sql:
+    sql: asOneRow(
       `SELECT character FROM (SELECT row, headword AS character FROM (SELECT 1 WHERE ${HEADWORD_INDEX_CURRENT}),` +
-      ` (${candidates.join(' UNION ')}) WHERE ${tests('headword')}` +
-      ` UNION ALL SELECT Dictionary.rowid AS row, character FROM (SELECT 1 WHERE NOT (${HEADWORD_INDEX_CURRENT})),` +
-      ` Dictionary WHERE ${tests('character')}) ORDER BY row`,
+        ` (${candidates.join(' UNION ')}) WHERE ${tests('headword')}` +
+        ` UNION ALL SELECT Dictionary.rowid AS row, character FROM (SELECT 1 WHERE NOT (${HEADWORD_INDEX_CURRENT})),` +
+        ` Dictionary WHERE ${tests('character')}) ORDER BY row`,
+    ),
     values: [...perText.flat(), ...patterns, ...patterns],
   };
 }
 
-function chosenRows(db: DatabaseHandle, texts: string[], indexed: boolean): Promise<BridgeRow[]> {
+function chosenRows(db: DatabaseHandle, texts: string[], indexed: boolean): Promise<string[]> {
   const { sql, values } =
     (indexed && indexedHeadwordStatement(texts)) || plainHeadwordStatement(texts);
-  return db.select(sql, values);
+  return db.select(sql, values).then(headwordsOf);
 }
 
 /**
- * Rows whose headword contains one of the texts: through the index when the file has a valid one.
+ * Headwords containing one of the texts, once per row: through the index when the file has a
+ * valid one.
  * Once that is known, the statement is sent before this returns, so the host works on it while
  * the page redraws the keystroke.
  */
-export function headwordRows(db: DatabaseHandle, texts: string[]): Promise<BridgeRow[]> {
+export function headwordRows(db: DatabaseHandle, texts: string[]): Promise<string[]> {
   const distinct = [...new Set(texts)];
   const known = indexKnown.get(db);
   if (known !== undefined) return chosenRows(db, distinct, known);

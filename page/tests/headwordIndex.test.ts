@@ -6,11 +6,12 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { toSimplified, toTraditional } from '../data/convert';
-import { DatabaseHandle, type BridgeRow, type Statement } from '../data/DatabaseHandle';
+import { DatabaseHandle, type Statement } from '../data/DatabaseHandle';
 import { dictionary } from '../data/dictionaryDb';
 import {
   hasHeadwordIndex,
   headwordRows,
+  headwordsOf,
   indexedHeadwordStatement,
   plainHeadwordStatement,
 } from '../data/headwordIndex';
@@ -26,8 +27,9 @@ async function fixtureWith(name: string, change: string): Promise<DatabaseHandle
   return DatabaseHandle.open(path);
 }
 
-const run = (db: DatabaseHandle, { sql, values }: Statement) => db.select(sql, values);
-const headwords = (rows: BridgeRow[]) => rows.map((row) => String(row.character)).sort();
+const run = async (db: DatabaseHandle, { sql, values }: Statement) =>
+  headwordsOf(await db.select(sql, values));
+const headwords = (words: string[]) => [...words].sort();
 const forms = (text: string) => [toSimplified(text), toTraditional(text)];
 
 // Every character of the fixture's headwords, and texts that exercise what LIKE means.
@@ -65,6 +67,31 @@ describe('completion through the index', () => {
     expect(headwords(await run(dictionary(), indexed!))).toEqual(
       headwords(await run(dictionary(), plainHeadwordStatement(forms(text)))),
     );
+  });
+
+  // The answer is one row holding the headwords: aggregating them must keep their rows' order.
+  it.each(['乙', '古', '子', 'dna', '%子', '沒有這個詞'])(
+    '%s gives its headwords in the order of their rows',
+    async (text) => {
+      const rows = await dictionary().select(
+        'SELECT character FROM Dictionary WHERE character LIKE ? ORDER BY rowid',
+        [`%${text}%`],
+      );
+      expect(await headwordRows(dictionary(), [text])).toEqual(rows.map((r) => r.character));
+    },
+  );
+
+  it('proposes a headword stored as a number as its text', async () => {
+    const db = await fixtureWith(
+      'number',
+      "INSERT INTO Dictionary (character) VALUES (17), ('17子');",
+    );
+    try {
+      // Both are new rows, so the index is stale and the plain statement finds them.
+      expect(await headwordRows(db, ['17'])).toEqual(['17', '17子']);
+    } finally {
+      await db.close();
+    }
   });
 
   it('leaves texts of wildcards alone to the plain statement', async () => {

@@ -240,6 +240,21 @@ describe('SearchBox and the search event', () => {
     await user.click(field);
     expect(proposals()).toEqual(['行', '行', '行人']);
   });
+
+  // The label floats while the field holds text, however the text came: a search event shows it
+  // in a field that never had the focus.
+  it('floats the label over a text it shows, and lowers it once the field is emptied', async () => {
+    const { user, field, bus } = renderBox();
+    const label = () => screen.getByText('請輸入要查詢的漢字').getAttribute('data-shrink');
+    expect(label()).toBe('false');
+    act(() => bus.emit('search', '道'));
+    expect(field).not.toHaveFocus();
+    expect(label()).toBe('true');
+    await user.clear(field);
+    await user.tab();
+    expect(field.value).toBe('');
+    expect(label()).toBe('false');
+  });
 });
 
 describe('placing the proposals', () => {

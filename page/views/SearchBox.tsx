@@ -19,15 +19,15 @@ import { ProposalList, type ProposalListHandle } from './ProposalList';
 import { createProposalStore, isShown, type ProposalStore } from './proposalStore';
 import { useSearchListener } from '../app/searchBus';
 import { useNewestRequest } from '../app/useNewestRequest';
-import { StandardField } from './StandardField';
+import { createTextStore, StandardField, type TextStore } from './StandardField';
 
 /**
  * The search field with headword proposals. It never looks anything up itself: the button and a
  * picked proposal hand the text to `onSearch`; "search" events on the bus only show a text.
  *
- * The proposals live in a store of their own: an answer redraws the list (and the combobox's
- * attributes), while the field, a stack of the kit's components, redraws only when its text
- * changes.
+ * The proposals and the field's text live in stores of their own: an answer redraws the list
+ * (and the combobox's attributes), a keystroke the input element alone; the field, a stack of
+ * the kit's styled components, is drawn once (redrawing it took 2 to 4 ms a keystroke in the app).
  */
 const PAGE_ROWS = 5;
 const FIELD_WIDTH = 300;
@@ -36,26 +36,23 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
   const listId = useId();
   const labelId = useId();
   const [field, setField] = useState<HTMLDivElement | null>(null);
-  const [value, setValue] = useState('');
+  const [text] = useState(createTextStore);
   const [store] = useState(createProposalStore);
   // While an input method composes, the text is not what the user means yet.
   const lock = useRef(false);
   const completion = useNewestRequest();
   const listRef = useRef<ProposalListHandle>(null);
-  // The newest text and host callback, for handlers made once.
-  const latest = useRef({ value, onSearch });
+  // The newest host callback, for handlers made once.
+  const latest = useRef(onSearch);
   useLayoutEffect(() => {
-    latest.current = { value, onSearch };
+    latest.current = onSearch;
   });
 
-  useSearchListener((text) => {
-    const trimmed = text.trim();
-    setValue((current) => (current === trimmed ? current : trimmed));
-  });
+  useSearchListener((searched) => text.set(searched.trim()));
 
   const handlers = useMemo(() => {
-    const complete = (text: string) => {
-      const trimmed = text.trim();
+    const complete = (typed: string) => {
+      const trimmed = typed.trim();
       if (!trimmed) {
         completion.drop();
         store.set({ options: [], highlighted: -1 });
@@ -73,9 +70,9 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
 
     const pick = (word: string) => {
       completion.drop();
-      setValue(word);
+      text.set(word);
       store.set({ options: [], open: false, highlighted: -1 });
-      latest.current.onSearch(word);
+      latest.current(word);
     };
 
     const highlight = (index: number) => {
@@ -84,18 +81,18 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
     };
 
     const onChange = (event: ChangeEvent<HTMLInputElement>) => {
-      const text = event.target.value;
+      const typed = event.target.value;
       // The statement leaves before the keystroke is redrawn.
-      if (!lock.current) complete(text);
-      setValue(text);
+      if (!lock.current) complete(typed);
+      text.set(typed);
       openList();
     };
 
     const onCompositionEnd = (event: CompositionEvent<HTMLInputElement>) => {
       lock.current = false;
-      const text = event.currentTarget.value;
-      setValue(text);
-      complete(text);
+      const typed = event.currentTarget.value;
+      text.set(typed);
+      complete(typed);
     };
 
     const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -152,13 +149,13 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
       onKeyDown,
       onClick: openList,
       onBlur: () => store.set({ open: false }),
-      onSearchClick: () => latest.current.onSearch(latest.current.value),
+      onSearchClick: () => latest.current(text.get()),
       onCompositionStart: () => {
         lock.current = true;
       },
     };
     return { pick, field: fieldHandlers };
-  }, [completion, store]);
+  }, [completion, store, text]);
 
   const list = useMemo(
     () => (
@@ -175,7 +172,7 @@ export function SearchBox({ onSearch }: { onSearch: (text: string) => void }) {
 
   return (
     <Box ref={setField} sx={{ position: 'relative', width: FIELD_WIDTH, flexShrink: 0 }}>
-      <SearchField labelId={labelId} value={value} handlers={handlers.field} />
+      <SearchField labelId={labelId} text={text} handlers={handlers.field} />
       <ComboboxState field={field} store={store} listId={listId} />
       <ProposalPopup field={field} store={store}>
         {list}
@@ -189,14 +186,14 @@ type Handlers = Omit<
   'label' | 'labelId' | 'value' | 'onSearchClick'
 > & { onSearchClick: () => void };
 
-/** The field redraws only when its text changes; its handlers are made once. */
+/** The field is drawn once: its handlers are made once, and its input follows `text` itself. */
 const SearchField = memo(function SearchField({
   labelId,
-  value,
+  text,
   handlers,
 }: {
   labelId: string;
-  value: string;
+  text: TextStore;
   handlers: Handlers;
 }) {
   return (
@@ -204,7 +201,7 @@ const SearchField = memo(function SearchField({
       label="請輸入要查詢的漢字"
       labelId={labelId}
       fullWidth
-      value={value}
+      textStore={text}
       role="combobox"
       autoComplete="off"
       aria-autocomplete="list"

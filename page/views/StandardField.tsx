@@ -1,11 +1,42 @@
 import SearchIcon from '@mui/icons-material/Search';
-import FormControl from '@mui/material/FormControl';
+import FormControl, { useFormControl } from '@mui/material/FormControl';
 import IconButton from '@mui/material/IconButton';
 import Input from '@mui/material/Input';
+import type { InputBaseComponentProps } from '@mui/material/InputBase';
 import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
 import type { SxProps, Theme } from '@mui/material/styles';
-import { useId, useMemo, type InputHTMLAttributes } from 'react';
+import {
+  useId,
+  useLayoutEffect,
+  useMemo,
+  useSyncExternalStore,
+  type InputHTMLAttributes,
+} from 'react';
+
+/** A field's text kept outside React's state, for a field whose input alone shows it. */
+export interface TextStore {
+  get(): string;
+  set(text: string): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function createTextStore(): TextStore {
+  let text = '';
+  const listeners = new Set<() => void>();
+  return {
+    get: () => text,
+    set(next) {
+      if (next === text) return;
+      text = next;
+      for (const listener of listeners) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
 
 interface StandardFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'size'> {
   label: string;
@@ -13,6 +44,11 @@ interface StandardFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>,
   labelId?: string;
   /** Called by the magnifier button at the field's end. */
   onSearchClick: () => void;
+  /**
+   * The text, for a field that shows a store's text instead of `value`: a change of it redraws
+   * the input element alone, not the stack of the kit's styled components around it.
+   */
+  textStore?: TextStore;
   fullWidth?: boolean;
   sx?: SxProps<Theme>;
 }
@@ -30,12 +66,14 @@ export function StandardField({
   sx,
   value,
   defaultValue,
+  textStore,
   onChange,
   onFocus,
   onBlur,
   ...input
 }: StandardFieldProps) {
   const id = useId();
+  const inputComponent = useMemo(() => textStore && storeInput(textStore), [textStore]);
   // A keystroke changes the input alone: the label and the button are the same elements from
   // one render to the next, so the kit skips them (each is a stack of styled components).
   const labelElement = useMemo(
@@ -58,6 +96,7 @@ export function StandardField({
   );
   return (
     <FormControl variant="standard" fullWidth={fullWidth} sx={sx}>
+      {textStore && <FilledState store={textStore} />}
       {labelElement}
       <Input
         id={id}
@@ -66,9 +105,32 @@ export function StandardField({
         onChange={onChange}
         onFocus={onFocus}
         onBlur={onBlur}
+        inputComponent={inputComponent}
         slotProps={{ input }}
         endAdornment={button}
       />
     </FormControl>
   );
+}
+
+/** The input element showing a store's text; the kit's input takes it for uncontrolled. */
+function storeInput(store: TextStore) {
+  return function StoreInput(input: InputBaseComponentProps) {
+    const text = useSyncExternalStore(store.subscribe, store.get);
+    return <input {...input} value={text} />;
+  };
+}
+
+/**
+ * Tells the form control whether the store's text fills the field, which floats the label: the
+ * kit's input checks that only on the user's own edits, and hides the control from its input.
+ */
+function FilledState({ store }: { store: TextStore }) {
+  const filled = useSyncExternalStore(store.subscribe, () => store.get() !== '');
+  const control = useFormControl();
+  useLayoutEffect(() => {
+    if (filled) control?.onFilled();
+    else control?.onEmpty();
+  }, [control, filled]);
+  return null;
 }

@@ -6,9 +6,10 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import Database from 'better-sqlite3';
-import type { Statement } from '../../../page/data/DatabaseHandle.ts';
+import type { BridgeRow, Statement } from '../../../page/data/DatabaseHandle.ts';
 import { HEADWORD_INDEX_READY, TABLES_SQL } from '../../../page/data/dictSchema.ts';
 import {
+  headwordsOf,
   indexedHeadwordStatement,
   plainHeadwordStatement,
 } from '../../../page/data/headwordIndex.ts';
@@ -26,7 +27,7 @@ function bothWays(db: Database.Database, text: string): [string[], string[]] | u
   const indexed = indexedHeadwordStatement([text]);
   if (!indexed) return undefined;
   const run = ({ sql, values }: Statement) =>
-    (db.prepare(sql).all(...values) as { character: string }[]).map((r) => r.character).sort();
+    headwordsOf(db.prepare(sql).all(...values) as BridgeRow[]).sort();
   return [run(plainHeadwordStatement([text])), run(indexed)];
 }
 
