@@ -88,7 +88,8 @@ export function indexedHeadwordStatement(texts: readonly string[]): Statement | 
   if (perText.some((chars) => chars.length === 0)) return undefined;
   // A row holding text t holds every literal character of t: the index rows of t's first
   // character whose row also holds the others; united over the texts. They come back in row
-  // order, as a scan of Dictionary gives them.
+  // order, as a scan of Dictionary gives them: one text's rows in the order its index key holds
+  // them, several texts' rows sorted once united.
   const candidates = perText.map(
     ([, ...others]) =>
       'SELECT row, headword FROM HeadwordChar WHERE char = ?' +
@@ -100,15 +101,19 @@ export function indexedHeadwordStatement(texts: readonly string[]): Statement | 
   );
   const patterns = texts.map((t) => `%${t}%`);
   const tests = (column: string) => texts.map(() => `${column} LIKE ?`).join(' OR ');
+  const indexed =
+    candidates.length === 1
+      ? `${candidates[0]} AND (${tests('headword')}) ORDER BY row`
+      : `SELECT row, headword FROM (${candidates.join(' UNION ')}) WHERE ${tests('headword')} ORDER BY row`;
   // The index was current when the page started; should Dictionary change or go while it runs,
-  // the statement sees it and takes the plain way (and fails as that way fails).
+  // the statement sees it and takes the plain way (and fails as that way fails). Only the way
+  // taken is run.
   return {
-    sql: asOneRow(
-      `SELECT character FROM (SELECT row, headword AS character FROM (SELECT 1 WHERE ${HEADWORD_INDEX_CURRENT}),` +
-        ` (${candidates.join(' UNION ')}) WHERE ${tests('headword')}` +
-        ` UNION ALL SELECT Dictionary.rowid AS row, character FROM (SELECT 1 WHERE NOT (${HEADWORD_INDEX_CURRENT})),` +
-        ` Dictionary WHERE ${tests('character')}) ORDER BY row`,
-    ),
+    sql:
+      `SELECT CASE WHEN ${HEADWORD_INDEX_CURRENT}` +
+      ` THEN (SELECT json_group_array(headword) FROM (${indexed}))` +
+      ` ELSE (${asOneRow(`SELECT character FROM Dictionary WHERE ${tests('character')} ORDER BY rowid`)})` +
+      ' END AS headwords',
     values: [...perText.flat(), ...patterns, ...patterns],
   };
 }
