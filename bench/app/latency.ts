@@ -426,10 +426,12 @@ it('in-app latency over a full-size dictionary', async () => {
     counted: [] as number[],
     rows: [] as number[],
     near: [] as number[],
+    chars: [] as string[],
   };
   for (let i = 0; i < REVERSE_SAMPLES; i++) {
     const char = pick(sample)[0];
     const t = await near<{ dom: number; painted: number }>('reverse', char);
+    reverse.chars.push(char);
     reverse.near.push(t.near);
     reverse.dom.push(t.dom);
     reverse.painted.push(t.painted);
@@ -450,6 +452,15 @@ it('in-app latency over a full-size dictionary', async () => {
   lines.push(summary('  DOM updated', reverse.dom, base));
   const rowCounts = [...reverse.rows].sort((a, b) => a - b);
   lines.push(`  rows per look-up: median ${quantile(rowCounts, 0.5)}, max ${rowCounts.at(-1)}`);
+  const slowest = reverse.painted
+    .map((_, i) => i)
+    .sort((a, b) => reverse.painted[b] - reverse.painted[a])
+    .slice(0, 3);
+  for (const i of slowest)
+    lines.push(
+      `    slow: ${reverse.chars[i]}  ${String(reverse.rows[i]).padStart(5)} rows  query ${reverse.query[i].toFixed(0)}` +
+        `  DOM ${reverse.dom[i].toFixed(0)}  painted ${reverse.painted[i].toFixed(0)} ms`,
+    );
 
   const pid = appPid();
   const memory = treeTotal(processTree(pid));
