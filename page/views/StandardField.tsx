@@ -6,6 +6,7 @@ import type { InputBaseComponentProps } from '@mui/material/InputBase';
 import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
 import type { SxProps, Theme } from '@mui/material/styles';
+import { createValueStore, type ValueStore } from '../app/valueStore';
 import {
   useId,
   useLayoutEffect,
@@ -15,28 +16,9 @@ import {
 } from 'react';
 
 /** A field's text kept outside React's state, for a field whose input alone shows it. */
-export interface TextStore {
-  get(): string;
-  set(text: string): void;
-  subscribe(listener: () => void): () => void;
-}
+export type TextStore = ValueStore<string>;
 
-export function createTextStore(): TextStore {
-  let text = '';
-  const listeners = new Set<() => void>();
-  return {
-    get: () => text,
-    set(next) {
-      if (next === text) return;
-      text = next;
-      for (const listener of listeners) listener();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
-}
+export const createTextStore = (): TextStore => createValueStore('');
 
 interface StandardFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'size'> {
   label: string;

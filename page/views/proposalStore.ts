@@ -1,3 +1,5 @@
+import { createValueStore } from '../app/valueStore';
+
 /**
  * What the drop-down shows, kept apart from the field's own state: an answer or a highlight
  * redraws the list alone, not the field and its host.
@@ -17,21 +19,17 @@ export interface ProposalStore {
 }
 
 export function createProposalStore(): ProposalStore {
-  let state: ProposalState = { options: [], open: false, highlighted: -1 };
-  const listeners = new Set<() => void>();
+  const store = createValueStore<ProposalState>({ options: [], open: false, highlighted: -1 });
   return {
-    get: () => state,
+    get: store.get,
     set(change) {
+      const state = store.get();
       const next = { ...state, ...change };
       if ((Object.keys(change) as (keyof ProposalState)[]).every((key) => next[key] === state[key]))
         return;
-      state = next;
-      for (const listener of listeners) listener();
+      store.set(next);
     },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe: store.subscribe,
   };
 }
 
